@@ -1,0 +1,43 @@
+#pragma once
+// One HTTP or HTTPS request with the program's default request headers, returning the page as GBK text.
+
+#include <optional>
+#include <string>
+
+namespace tovalen::http {
+
+/// The optional inputs of a request, each at its default when left alone. `cookies` is in/out: left as
+/// std::nullopt it counts as omitted (no cookie engine, no merge); an empty text counts as passed.
+struct WebRequestOptions {
+    int method = 0;           ///< 0 GET, 1 POST, 2 HEAD, 3 PUT, 4 OPTIONS, 5 DELETE, 6 TRACE, 7 CONNECT; else GET
+    std::string postData;     ///< request body, its GBK bytes
+    std::optional<std::string> cookies; ///< cookie text to send; written when cookies are merged
+    std::string extraHeaders; ///< caller's header lines separated by CR LF
+    bool noRedirect = false;
+    std::string userName;
+    std::string password;
+    std::string proxy; ///< host:port; empty means no proxy (the environment's proxies are never used)
+    std::string proxyUser;
+    std::string proxyPassword;
+    int timeoutSeconds = 0; ///< 0 or less means 30 seconds
+    bool mergeCookies = true;
+};
+
+/// The out-parameters. Each is written only when the request gets that far; `redirectLocation` only when
+/// the response has a Location line, `newCookies` is appended to (pass it empty).
+struct WebRequestResult {
+    std::string newCookies;
+    std::string responseHeaders;
+    std::string redirectLocation;
+    std::string statusText;  ///< "200 OK", or one of the failure texts 700 to 713
+    std::string responseBody; ///< raw body bytes, zero bytes included
+};
+
+/// Fetches `url` and returns the page text: the body up to its first zero byte, decoded again from the
+/// charset that the page declares unless it is gbk or gb2312. Empty on failure. Safe on any thread.
+std::string WebRequest(const std::string& url, WebRequestOptions& options, WebRequestResult& result);
+
+/// The same request with every option at its default.
+std::string WebRequest(const std::string& url);
+
+} // namespace tovalen::http

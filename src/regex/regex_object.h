@@ -1,0 +1,51 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace tovalen::regex {
+
+/// One regular expression run over one GBK subject; matches and groups are numbered from 1.
+/// Matching works on characters: the pattern and subject are decoded from GBK, so "." takes one Chinese
+/// character, "." never matches a line feed and \w is ASCII only. Every failure is an empty result
+/// (false, 0, the empty text); the object stays usable and the next Create starts over.
+///
+///     RegexObject re;
+///     if (re.Create(pattern, page, false, false, true, true))
+///         for (int i = 1; i <= re.GetMatchCount(); ++i) use(re.GetSubMatchText(i, 1));
+class RegexObject {
+public:
+    RegexObject();
+    ~RegexObject();
+    RegexObject(const RegexObject&) = delete;
+    RegexObject& operator=(const RegexObject&) = delete;
+
+    /// Runs `pattern` over `subject`; true when the engine produced a list of matches, even an empty one.
+    /// With expandQuotePlaceholder, every "#引号" of the pattern stands for a double quote.
+    bool Create(std::string_view pattern, std::string_view subject, bool caseSensitive = false, bool multiline = true,
+                bool global = true, bool expandQuotePlaceholder = false);
+
+    /// The pattern that was run (after placeholder expansion); empty when there is none.
+    std::string GetPattern() const;
+
+    /// The subject with every match replaced by `replacement` ($1..$99, $& and $$ as in ECMAScript).
+    std::string Replace(std::string_view replacement) const;
+
+    int GetMatchCount() const;
+
+    /// Text of match i; `position` (when given) receives its 0-based byte offset in the subject.
+    std::string GetMatchText(int i, int* position = nullptr) const;
+
+    /// Text of group j of match i; empty when out of range or when the group took no part.
+    std::string GetSubMatchText(int i, int j, int* position = nullptr) const;
+
+    /// Number of capturing groups of the pattern; 0 when there is no match.
+    int GetSubMatchCount() const;
+
+private:
+    struct State;
+    std::unique_ptr<State> m_state;
+};
+
+} // namespace tovalen::regex
