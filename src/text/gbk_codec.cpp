@@ -1,0 +1,197 @@
+#include "text/gbk_codec.h"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+
+#include <iconv.h>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace tovalen::text {
+namespace {
+
+constexpr unsigned FirstLead = 0x81;
+constexpr unsigned LastLead = 0xFE;
+constexpr char16_t Replacement = 0xFFFD;
+constexpr char16_t EscapeBase = 0xF700;
+
+// The mapping of the C library's CP936 converter, read out once. Every GBK character is one UTF-16 code unit
+// (the converter maps none outside the BMP), which keeps byte and code-unit positions in step.
+struct Tables {
+    std::array<char16_t, (LastLead - FirstLead + 1) * 256> pair{}; // (lead - 0x81) * 256 + trail; 0: invalid
+    std::array<char16_t, 128> single{};                            // bytes 0x80-0xFF on their own; 0: invalid
+    std::array<std::uint16_t, 65536> encode{}; // 0: unmappable; below 0x100: one byte; else lead << 8 | trail
+
+    Tables() {
+        iconv_t toUtf16 = iconv_open("UTF-16LE", "CP936");
+        iconv_t fromUtf16 = iconv_open("CP936", "UTF-16LE");
+        if (toUtf16 != reinterpret_cast<iconv_t>(-1)) {
+            for (unsigned b = 0x80; b <= 0xFF; ++b) {
+                const unsigned char in[1] = {static_cast<unsigned char>(b)};
+                single[b - 0x80] = DecodeOne(toUtf16, in, 1);
+            }
+            for (unsigned lead = FirstLead; lead <= LastLead; ++lead)
+                for (unsigned trail = 0; trail <= 0xFF; ++trail) {
+                    const unsigned char in[2] = {static_cast<unsigned char>(lead), static_cast<unsigned char>(trail)};
+                    pair[(lead - FirstLead) * 256 + trail] = DecodeOne(toUtf16, in, 2);
+                }
+            iconv_close(toUtf16);
+        }
+        if (fromUtf16 != reinterpret_cast<iconv_t>(-1)) {
+            for (unsigned unit = 0x80; unit <= 0xFFFF; ++unit) {
+                if (unit >= 0xD800 && unit <= 0xDFFF)
+                    continue;
+                encode[unit] = EncodeOne(fromUtf16, static_cast<char16_t>(unit));
+            }
+            iconv_close(fromUtf16);
+        }
+    }
+
+    // The one code unit that `size` bytes decode to, or 0 when they are not exactly one BMP character.
+    static char16_t DecodeOne(iconv_t cd, const unsigned char* bytes, std::size_t size) {
+        unsigned char out[8];
+        char* in = reinterpret_cast<char*>(const_cast<unsigned char*>(bytes));
+        char* outPtr = reinterpret_cast<char*>(out);
+        std::size_t inLeft = size;
+        std::size_t outLeft = sizeof out;
+        iconv(cd, nullptr, nullptr, nullptr, nullptr);
+        if (iconv(cd, &in, &inLeft, &outPtr, &outLeft) == static_cast<std::size_t>(-1) || inLeft != 0 ||
+            sizeof out - outLeft != 2)
+            return 0;
+        const char16_t unit = static_cast<char16_t>(out[0] | out[1] << 8);
+        return unit >= 0xD800 && unit <= 0xDFFF ? 0 : unit;
+    }
+
+    static std::uint16_t EncodeOne(iconv_t cd, char16_t unit) {
+        unsigned char in[2] = {static_cast<unsigned char>(unit & 0xFF), static_cast<unsigned char>(unit >> 8)};
+        unsigned char out[8];
+        char* inPtr = reinterpret_cast<char*>(in);
+        char* outPtr = reinterpret_cast<char*>(out);
+        std::size_t inLeft = 2;
+        std::size_t outLeft = sizeof out;
+        iconv(cd, nullptr, nullptr, nullptr, nullptr);
+        if (iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft) == static_cast<std::size_t>(-1))
+            return 0;
+        const std::size_t written = sizeof out - outLeft;
+        if (written == 1 && out[0] >= 0x80)
+            return out[0];
+        if (written == 2 && out[0] >= FirstLead && out[0] <= LastLead)
+            return static_cast<std::uint16_t>(out[0] << 8 | out[1]);
+        return 0; // ASCII stays ASCII; anything longer is not GBK
+    }
+};
+
+const Tables& GetTables() {
+    // Built on first use; C++ makes this initialisation thread-safe.
+    static const std::unique_ptr<const Tables> tables = std::make_unique<const Tables>();
+    return *tables;
+}
+
+// Widens the ASCII run at the front of [in, end) into `out`; returns how many bytes it took.
+std::size_t WidenAscii(const unsigned char* in, const unsigned char* end, char16_t* out) {
+    const unsigned char* p = in;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    while (end - p >= 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        if (_mm_movemask_epi8(bytes) != 0)
+            break;
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi8(bytes, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8), _mm_unpackhi_epi8(bytes, zero));
+        p += 16;
+        out += 16;
+    }
+#endif
+    while (p < end && *p < 0x80)
+        *out++ = *p++;
+    return static_cast<std::size_t>(p - in);
+}
+
+} // namespace
+
+std::u16string DecodeGbk(std::string_view gbk, InvalidGbk invalid) {
+    std::u16string result;
+    if (gbk.empty())
+        return result;
+    const Tables& tables = GetTables();
+    result.resize(gbk.size()); // never more code units than bytes
+    char16_t* out = result.data();
+    const auto* p = reinterpret_cast<const unsigned char*>(gbk.data());
+    const auto* end = p + gbk.size();
+    while (p < end) {
+        const std::size_t ascii = WidenAscii(p, end, out);
+        p += ascii;
+        out += ascii;
+        while (p < end && *p >= 0x80) {
+            const unsigned b = *p;
+            char16_t unit = 0;
+            if (b >= FirstLead && b <= LastLead && end - p >= 2 && (unit = tables.pair[(b - FirstLead) * 256 + p[1]])) {
+                p += 2;
+            } else {
+                // A byte that starts no valid pair stands alone; the byte after it is read afresh, so an
+                // ASCII byte (a quote, a line feed) behind a stray lead byte keeps its meaning.
+                unit = tables.single[b - 0x80];
+                if (unit == 0)
+                    unit = invalid == InvalidGbk::Escape ? static_cast<char16_t>(EscapeBase + b) : Replacement;
+                ++p;
+            }
+            *out++ = unit;
+        }
+    }
+    result.resize(static_cast<std::size_t>(out - result.data()));
+    return result;
+}
+
+std::string EncodeGbk(std::u16string_view utf16, InvalidGbk invalid) {
+    std::string result;
+    if (utf16.empty())
+        return result;
+    const Tables& tables = GetTables();
+    result.resize(utf16.size() * 2);
+    char* out = result.data();
+    const char16_t* p = utf16.data();
+    const char16_t* end = p + utf16.size();
+    while (p < end) {
+        const char16_t unit = *p++;
+        if (unit < 0x80) {
+            *out++ = static_cast<char>(unit);
+            continue;
+        }
+        const std::uint16_t code = tables.encode[unit];
+        if (code >= 0x100) {
+            *out++ = static_cast<char>(code >> 8);
+            *out++ = static_cast<char>(code & 0xFF);
+        } else if (code != 0) {
+            *out++ = static_cast<char>(code);
+        } else if (invalid == InvalidGbk::Escape && unit >= EscapeBase + 0x80 && unit <= EscapeBase + 0xFF) {
+            *out++ = static_cast<char>(unit - EscapeBase);
+        } else {
+            // A surrogate pair is one character outside the BMP: one "?" for both halves.
+            if (unit >= 0xD800 && unit <= 0xDBFF && p < end && *p >= 0xDC00 && *p <= 0xDFFF)
+                ++p;
+            *out++ = '?';
+        }
+    }
+    result.resize(static_cast<std::size_t>(out - result.data()));
+    return result;
+}
+
+std::size_t GbkByteOffsetOfUnit(std::string_view gbk, std::size_t units) {
+    const Tables& tables = GetTables();
+    const auto* begin = reinterpret_cast<const unsigned char*>(gbk.data());
+    const auto* p = begin;
+    const auto* end = p + gbk.size();
+    // Mirrors DecodeGbk: every character, valid or not, is one code unit.
+    for (; units > 0 && p < end; --units) {
+        const unsigned b = *p;
+        if (b >= FirstLead && b <= LastLead && end - p >= 2 && tables.pair[(b - FirstLead) * 256 + p[1]] != 0)
+            p += 2;
+        else
+            ++p;
+    }
+    return static_cast<std::size_t>(p - begin);
+}
+
+} // namespace tovalen::text

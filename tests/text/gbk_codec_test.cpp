@@ -1,0 +1,128 @@
+#include "text/gbk_codec.h"
+
+#include <random>
+#include <string>
+
+#include <gtest/gtest.h>
+
+namespace tovalen::text {
+namespace {
+
+TEST(GbkCodec, DecodesTheConvertersMapping) {
+    struct Case {
+        const char* name;
+        std::string gbk;
+        std::u16string replace;
+        std::u16string escape;
+    };
+    const Case cases[] = {
+        {"ASCII", "abc\r\n", u"abc\r\n", u"abc\r\n"},
+        {"zero bytes are characters", std::string("a\0b", 3), std::u16string(u"a\0b", 3), std::u16string(u"a\0b", 3)},
+        {"two characters", "\xC4\xE3\xBA\xC3", u"你好", u"你好"},
+        {"CP936, not GB2312: A1 AA is the em dash", "\xA1\xAA\xA1\xA4", u"\u2014\u00B7", u"\u2014\u00B7"},
+        {"the converter maps 80 to the euro sign", "\x80", u"\u20AC", u"\u20AC"},
+        {"FF is never GBK", "\xFF", u"\uFFFD", u"\uF7FF"},
+        {"lone lead byte at the end", "a\xC4", u"a\uFFFD", u"a\uF7C4"},
+        // A lead byte with a trail that forms no character stands alone, and the next byte is read afresh.
+        {"lead byte before ASCII", "\xC4\"x", u"\uFFFD\"x", u"\uF7C4\"x"},
+        {"lead byte before a line feed", "\x81\n", u"\uFFFD\n", u"\uF781\n"},
+        {"lead byte before a valid pair", "\xFF\xC4\xE3", u"\uFFFD你", u"\uF7FF你"},
+        {"trail 7F is invalid", "\x81\x7F", u"\uFFFD\x7F", u"\uF781\x7F"},
+        {"valid pair with an ASCII trail", "\x81\x40", u"\u4E02", u"\u4E02"},
+        {"empty", "", u"", u""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(DecodeGbk(c.gbk), c.replace);
+        EXPECT_EQ(DecodeGbk(c.gbk, InvalidGbk::Escape), c.escape);
+        EXPECT_EQ(EncodeGbk(c.escape, InvalidGbk::Escape), c.gbk); // Escape is lossless
+    }
+}
+
+TEST(GbkCodec, Encodes) {
+    struct Case {
+        const char* name;
+        std::u16string utf16;
+        std::string replace;
+        std::string escape;
+    };
+    const Case cases[] = {
+        {"ASCII and Chinese", u"a你好", "a\xC4\xE3\xBA\xC3", "a\xC4\xE3\xBA\xC3"},
+        {"euro sign is one byte", u"\u20AC", "\x80", "\x80"},
+        {"not in GBK", u"\u00E3x", "?x", "?x"},
+        {"character outside the BMP is one ?", u"\U0001F600x", "?x", "?x"},
+        {"lone high surrogate", u"\xD83Dx", "?x", "?x"},
+        {"lone low surrogate", u"\xDE00x", "?x", "?x"},
+        {"escaped byte only with Escape", u"\uF7C4", "?", "\xC4"},
+        {"escapes of ASCII bytes do not exist", u"\uF741", "?", "?"},
+        {"replacement character", u"\uFFFD", "?", "?"},
+        {"zero unit", std::u16string(u"a\0", 2), std::string("a\0", 2), std::string("a\0", 2)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(EncodeGbk(c.utf16), c.replace);
+        EXPECT_EQ(EncodeGbk(c.utf16, InvalidGbk::Escape), c.escape);
+    }
+}
+
+// Every double-byte character that the converter knows decodes to one BMP code unit and encodes back to
+// the same two bytes; every other pair decodes byte by byte.
+TEST(GbkCodec, EveryDoubleByteCharacterRoundTrips) {
+    int characters = 0;
+    for (unsigned lead = 0x81; lead <= 0xFE; ++lead)
+        for (unsigned trail = 0x00; trail <= 0xFF; ++trail) {
+            const std::string pair = {static_cast<char>(lead), static_cast<char>(trail)};
+            const std::u16string decoded = DecodeGbk(pair, InvalidGbk::Escape);
+            ASSERT_FALSE(decoded.empty());
+            if (decoded.size() == 1) {
+                ++characters;
+                ASSERT_FALSE(decoded[0] >= 0xD800 && decoded[0] <= 0xDFFF);
+                ASSERT_FALSE(decoded[0] >= 0xF780 && decoded[0] <= 0xF7FF) << "collides with the escapes";
+                ASSERT_EQ(EncodeGbk(decoded), pair) << std::hex << lead << " " << trail;
+            } else {
+                ASSERT_EQ(decoded.size(), 2u);
+                ASSERT_EQ(decoded[0], 0xF700 + lead);
+            }
+            ASSERT_EQ(EncodeGbk(decoded, InvalidGbk::Escape), pair);
+        }
+    EXPECT_EQ(characters, 21791); // GBK's 21886 minus the user-defined and unassigned ones
+}
+
+// Random bytes: decoding with Escape and encoding again gives the input; byte offsets of code units agree
+// with the length of the encoded prefix.
+TEST(GbkCodec, RandomBytesRoundTripWithEscape) {
+    std::mt19937 random(20240601);
+    std::uniform_int_distribution<int> byte(0, 255);
+    for (int round = 0; round < 200; ++round) {
+        std::string gbk(static_cast<std::size_t>(byte(random)) * 4, '\0');
+        for (char& c : gbk)
+            c = static_cast<char>(round % 2 ? byte(random) : 0x80 | byte(random)); // half mostly non-ASCII
+        const std::u16string decoded = DecodeGbk(gbk, InvalidGbk::Escape);
+        ASSERT_EQ(EncodeGbk(decoded, InvalidGbk::Escape), gbk);
+        for (std::size_t unit = 0; unit <= decoded.size(); unit += 7)
+            ASSERT_EQ(GbkByteOffsetOfUnit(gbk, unit), EncodeGbk(decoded.substr(0, unit), InvalidGbk::Escape).size());
+        ASSERT_EQ(GbkByteOffsetOfUnit(gbk, decoded.size() + 5), gbk.size());
+    }
+}
+
+TEST(GbkCodec, ByteOffsetOfUnit) {
+    const std::string gbk = "a\xC4\xE3"
+                            "b\xFF\xBA\xC3";
+    const std::size_t expected[] = {0, 1, 3, 4, 5, 7, 7};
+    for (std::size_t unit = 0; unit < std::size(expected); ++unit) {
+        SCOPED_TRACE(unit);
+        EXPECT_EQ(GbkByteOffsetOfUnit(gbk, unit), expected[unit]);
+    }
+    EXPECT_EQ(GbkByteOffsetOfUnit("", 3), 0u);
+}
+
+TEST(GbkCodec, LargeInputsDecodeCompletely) {
+    std::string page;
+    while (page.size() < 10u << 20)
+        page += "<td class=\"keyword\">\xC4\xE3\xBA\xC3</td>\r\n\xFF";
+    const std::u16string decoded = DecodeGbk(page, InvalidGbk::Escape);
+    EXPECT_EQ(EncodeGbk(decoded, InvalidGbk::Escape), page);
+}
+
+} // namespace
+} // namespace tovalen::text
