@@ -1,0 +1,38 @@
+#pragma once
+// The fixed tree of board categories and boards shown on the left of the main window, and the form of a
+// board's address and of the caption that names it.
+
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace tovalen::app {
+
+/// One node of the catalogue. Texts are UTF-8; BoardId 0 marks the root and the categories.
+struct BoardNode {
+    std::string_view text;
+    int boardId = 0;
+    int level = 1; ///< 1 the root, 2 a category, 3 a board
+    bool bold = false;
+    bool open = false; ///< its children are shown when the tree is built
+};
+
+/// The host of the ranking site's board pages.
+inline constexpr std::string_view BoardHost = "top.baidu.com";
+/// "http://" + BoardHost + "/buzz?b="; a board's address is this followed by its BoardId.
+inline constexpr std::string_view BoardUrlPrefix = "http://top.baidu.com/buzz?b=";
+/// The address of the real-time board (BoardId 1), fetched at start.
+inline constexpr std::string_view DefaultBoardUrl = "http://top.baidu.com/buzz?b=1";
+/// The product name, two spaces, an em dash and two spaces; a caption is this followed by a node's text.
+inline constexpr std::string_view CaptionPrefix = "Tovalen  \u2014  ";
+
+/// The 100 nodes in pre-order: each node before its children, the children before the next sibling.
+std::span<const BoardNode> BoardCatalogue();
+
+/// `prefix` followed by `boardId` in decimal; empty for a node that is not a board (BoardId 0 or less).
+std::string BoardUrl(int boardId, std::string_view prefix = BoardUrlPrefix);
+
+/// CaptionPrefix followed by the node's text (UTF-8).
+std::string BoardCaption(std::string_view nodeText);
+
+} // namespace tovalen::app

@@ -1,0 +1,359 @@
+#include "app/main_window.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QCursor>
+#include <QDesktopServices>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QMessageBox>
+#include <QScreen>
+#include <QShortcut>
+#include <QStatusBar>
+#include <QTableWidget>
+#include <QTreeWidget>
+#include <QUrl>
+
+#include "app/cell_colour_delegate.h"
+#include "app/refresh_worker.h"
+#include "app/search_address.h"
+#include "text/gbk_codec.h"
+
+namespace tovalen::app {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int PositionRole = Qt::UserRole;
+constexpr int BoardIdRole = Qt::UserRole + 1;
+
+constexpr QRect BoardTreeGeometry(0, 0, 120, 545);
+constexpr QRect RankListGeometry(120, 0, 319, 546);
+constexpr int StatusBarHeight = 20;
+
+QString FromUtf8(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+QString FromGbk(std::string_view text) {
+    return QString::fromStdU16String(text::DecodeGbk(text));
+}
+
+// The clipboard "took" the text when reading it back gives the same text; a platform without a usable
+// clipboard keeps its old content.
+bool SetClipboardText(const QString& text) {
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    clipboard->setText(text);
+    return clipboard->text() == text;
+}
+
+void SetViewColours(QWidget* view, const QColor& text, const QColor& base) {
+    QPalette palette = view->palette();
+    palette.setColor(QPalette::Text, text);
+    palette.setColor(QPalette::Base, base);
+    view->setPalette(palette);
+}
+
+} // namespace
+
+MainWindow::MainWindow(std::string boardUrlPrefix)
+    : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                           Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint)
+    , m_boardUrlPrefix(std::move(boardUrlPrefix))
+    , m_urlOpener([](const QUrl& url) { QDesktopServices::openUrl(url); }) {
+    setObjectName(u"mainWindow"_s);
+    // Named after the real-time board, which OnMainWindowCreated fetches.
+    setWindowTitle(FromUtf8(BoardCaption(BoardCatalogue()[2].text)));
+    setFixedSize(ClientWidth, ClientHeight);
+
+    // Children in this order make Tab go from the tree to the list and back.
+    BuildBoardTree();
+    BuildRankList();
+
+    m_statusBar = new QStatusBar(this);
+    m_statusBar->setObjectName(u"statusBar"_s);
+    m_statusBar->setSizeGripEnabled(false);
+    m_statusBar->setGeometry(0, ClientHeight - StatusBarHeight, ClientWidth, StatusBarHeight);
+    m_statusText = new QLabel(m_statusBar);
+    m_statusText->setObjectName(u"statusText"_s);
+    m_statusBar->addWidget(m_statusText, 1);
+
+    BuildKeywordMenu();
+
+    // Esc without modifiers closes the window wherever the focus is in it; Ctrl, Shift or Alt with Esc
+    // is another key sequence and does nothing.
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    escape->setContext(Qt::WindowShortcut);
+    connect(escape, &QShortcut::activated, this, &QWidget::close);
+
+    m_delivery = std::make_shared<RefreshDelivery>(
+        this, [this](std::uint64_t request, const RefreshBuffer& result) { ApplyRefresh(request, result); });
+
+    CentreOnScreen();
+}
+
+MainWindow::~MainWindow() {
+    // Workers that finish later must not post to a window that is gone.
+    m_delivery->Close();
+}
+
+void MainWindow::BuildBoardTree() {
+    m_boardTree = new QTreeWidget(this);
+    m_boardTree->setObjectName(u"boardTree"_s);
+    m_boardTree->setGeometry(BoardTreeGeometry);
+    m_boardTree->setHeaderHidden(true);
+    m_boardTree->setColumnCount(1);
+    m_boardTree->setRootIsDecorated(false);
+    m_boardTree->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_boardTree->setSelectionMode(QAbstractItemView::SingleSelection);
+    SetViewColours(m_boardTree, Qt::black, Qt::white);
+
+    // Each node remembers its pre-order position and BoardId; a parent is the latest node one level up.
+    QTreeWidgetItem* latestAtLevel[4] = {};
+    QTreeWidgetItem* selected = nullptr;
+    int position = 0;
+    for (const BoardNode& node : BoardCatalogue()) {
+        QTreeWidgetItem* item =
+            node.level <= 1 ? new QTreeWidgetItem(m_boardTree) : new QTreeWidgetItem(latestAtLevel[node.level - 1]);
+        item->setText(0, FromUtf8(node.text));
+        item->setData(0, PositionRole, position);
+        item->setData(0, BoardIdRole, node.boardId);
+        if (node.bold) {
+            QFont font = item->font(0);
+            font.setBold(true);
+            item->setFont(0, font);
+        }
+        latestAtLevel[node.level] = item;
+        if (position == 1)
+            selected = item;
+        ++position;
+    }
+    position = 0;
+    for (QTreeWidgetItemIterator it(m_boardTree); *it; ++it, ++position) {
+        if (BoardCatalogue()[static_cast<std::size_t>(position)].open)
+            (*it)->setExpanded(true);
+    }
+    m_boardTree->setCurrentItem(selected);
+
+    m_boardTree->installEventFilter(this);
+    m_boardTree->viewport()->installEventFilter(this);
+    ShowSelectionOnlyWithFocus(false);
+}
+
+void MainWindow::BuildRankList() {
+    m_rankList = new QTableWidget(0, RefreshBuffer::ColumnCount, this);
+    m_rankList->setObjectName(u"rankList"_s);
+    m_rankList->setGeometry(RankListGeometry);
+    m_rankList->setHorizontalHeaderLabels({u"排名"_s, u"关键词"_s, u"新"_s, u"搜索指数"_s, u"升降"_s});
+    const int widths[RefreshBuffer::ColumnCount] = {40, 120, 25, 70, 40};
+    QHeaderView* header = m_rankList->horizontalHeader();
+    header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    header->setHighlightSections(false);
+    header->setSectionsMovable(false);
+    header->setStretchLastSection(false);
+    for (int column = 0; column < RefreshBuffer::ColumnCount; ++column)
+        m_rankList->setColumnWidth(column, widths[column]);
+    // Header clicks stay pressable but do nothing: no sorting, and with whole-row selection a header
+    // click selects no column.
+    m_rankList->setSortingEnabled(false);
+    m_rankList->verticalHeader()->hide();
+    m_rankList->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    m_rankList->verticalHeader()->setDefaultSectionSize(m_rankList->fontMetrics().height() + 4);
+    m_rankList->setShowGrid(true);
+    m_rankList->setWordWrap(false);
+    m_rankList->setCornerButtonEnabled(false);
+    m_rankList->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_rankList->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_rankList->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_rankList->setTabKeyNavigation(false);
+    SetViewColours(m_rankList, Qt::black, Qt::white);
+    m_rankList->viewport()->installEventFilter(this);
+
+    m_rankListControl = std::make_unique<QtListControl>(this, m_rankList);
+}
+
+void MainWindow::BuildKeywordMenu() {
+    m_keywordMenu = new QMenu(this);
+    m_keywordMenu->setObjectName(u"keywordMenu"_s);
+    QAction* copy = m_keywordMenu->addAction(u"复制热点词(&C)"_s, this, &MainWindow::CopyKeyword);
+    copy->setObjectName(u"copyKeywordAction"_s);
+    m_keywordMenu->addSeparator();
+    QAction* web = m_keywordMenu->addAction(u"百度搜索热点词(&E)"_s, this, &MainWindow::OpenWebSearch);
+    web->setObjectName(u"webSearchAction"_s);
+    QAction* microblog = m_keywordMenu->addAction(u"微博搜索热点词(&B)"_s, this, &MainWindow::OpenMicroblogSearch);
+    microblog->setObjectName(u"microblogSearchAction"_s);
+}
+
+// The outer frame is centred when the platform knows the frame before the first show; otherwise (X11
+// learns it only from the window manager) the client area is, a few pixels off at most.
+void MainWindow::CentreOnScreen() {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect area = screen->geometry();
+    const QSize outer = frameGeometry().size();
+    move(area.x() + (area.width() - outer.width()) / 2, area.y() + (area.height() - outer.height()) / 2);
+}
+
+void MainWindow::OnMainWindowCreated() {
+    m_currentBoardUrl = BoardUrl(1, m_boardUrlPrefix);
+    StartRefresh();
+}
+
+void MainWindow::PickBoard() {
+    const QTreeWidgetItem* node = m_boardTree->currentItem();
+    if (!node)
+        return;
+    const int boardId = node->data(0, BoardIdRole).toInt();
+    if (boardId == 0)
+        return;
+    m_rankList->setRowCount(0);
+    SetViewColours(m_rankList, Qt::black, m_rankList->palette().color(QPalette::Base));
+    m_currentBoardUrl = BoardUrl(boardId, m_boardUrlPrefix);
+    setWindowTitle(FromUtf8(CaptionPrefix) + node->text(0));
+    StartRefresh();
+}
+
+void MainWindow::StartRefresh() {
+    // A newer request makes every older one stale: its rows, colours and clipboard text are dropped
+    // when they arrive, so two boards never mix in the list.
+    ++m_latestRequest;
+    app::StartRefresh(m_currentBoardUrl, m_latestRequest, m_delivery);
+}
+
+void MainWindow::ApplyRefresh(std::uint64_t request, const RefreshBuffer& result) {
+    if (request != m_latestRequest) {
+        emit refreshDelivered(request, false);
+        return;
+    }
+    // The rows go to the list that the pick emptied, all in one step with the list's updates off.
+    m_rankList->setUpdatesEnabled(false);
+    for (const RefreshBuffer::Row& cells : result.Rows()) {
+        const int row = m_rankList->rowCount();
+        m_rankList->insertRow(row);
+        for (int column = 0; column < RefreshBuffer::ColumnCount; ++column)
+            m_rankList->setItem(row, column, new QTableWidgetItem(FromGbk(cells[static_cast<std::size_t>(column)])));
+    }
+    for (const RefreshBuffer::ColourCall& call : result.ColourCalls())
+        listcolour::SetCellColour(*this, *m_rankListControl, call.row, call.column, call.textColour);
+    m_rankList->setUpdatesEnabled(true);
+
+    if (const auto& text = result.ClipboardText())
+        SetClipboardText(FromGbk(*text));
+
+    // The box does not block: it needs no nested event loop inside this apply (which a later result
+    // could re-enter) and, as the box of the original design had no owner, the window stays usable.
+    for (const RefreshBuffer::Message& message : result.Messages()) {
+        auto* box = new QMessageBox(QMessageBox::Critical, FromGbk(message.caption), FromGbk(message.text),
+                                    QMessageBox::Ok, this);
+        box->setObjectName(u"errorMessage"_s);
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->setWindowModality(Qt::NonModal);
+        box->show();
+        m_errorMessage = box;
+    }
+    emit refreshDelivered(request, true);
+}
+
+bool MainWindow::InstallCellColourDraw() {
+    if (m_cellColourDelegate)
+        return true;
+    m_ownRankListDelegate = m_rankList->itemDelegate();
+    m_cellColourDelegate = new CellColourDelegate(m_rankListControl->Identity(), m_rankList);
+    m_rankList->setItemDelegate(m_cellColourDelegate);
+    return true;
+}
+
+void MainWindow::ShowKeywordMenu() {
+    m_keywordMenu->popup(QCursor::pos() + QPoint(3, 3));
+}
+
+QString MainWindow::SelectedKeyword() const {
+    const QItemSelectionModel* selection = m_rankList->selectionModel();
+    for (int row = 0; row < m_rankList->rowCount(); ++row) {
+        if (selection->isRowSelected(row, QModelIndex())) {
+            const QTableWidgetItem* item = m_rankList->item(row, 1);
+            return item ? item->text() : QString();
+        }
+    }
+    return {};
+}
+
+void MainWindow::CopyKeyword() {
+    const QString keyword = SelectedKeyword();
+    if (SetClipboardText(keyword))
+        SetStatusText(u"复制热点词["_s + keyword + u"]成功。"_s);
+}
+
+void MainWindow::OpenWebSearch() {
+    const QString keyword = SelectedKeyword();
+    m_urlOpener(WebSearchAddress(keyword));
+    SetStatusText(u"已打开百度搜索["_s + keyword + u"]，请在浏览器查看。"_s);
+}
+
+void MainWindow::OpenMicroblogSearch() {
+    const QString keyword = SelectedKeyword();
+    m_urlOpener(MicroblogSearchAddress(keyword));
+    SetStatusText(u"已打开微博搜索["_s + keyword + u"]，请在浏览器查看。"_s);
+}
+
+void MainWindow::CopyKeywordQuietly() {
+    SetClipboardText(SelectedKeyword());
+}
+
+void MainWindow::SetUrlOpener(UrlOpener opener) {
+    if (opener)
+        m_urlOpener = std::move(opener);
+}
+
+void MainWindow::SetStatusText(const QString& text) {
+    m_statusText->setText(text);
+}
+
+// Like the original tree, the selection shows only while the tree has the keyboard focus.
+void MainWindow::ShowSelectionOnlyWithFocus(bool focused) {
+    QPalette palette = m_boardTree->palette();
+    const QPalette standard = QApplication::palette(m_boardTree);
+    for (const auto group : {QPalette::Active, QPalette::Inactive}) {
+        palette.setColor(group, QPalette::Highlight,
+                         focused ? standard.color(group, QPalette::Highlight) : palette.color(group, QPalette::Base));
+        palette.setColor(group, QPalette::HighlightedText,
+                         focused ? standard.color(group, QPalette::HighlightedText)
+                                 : palette.color(group, QPalette::Text));
+    }
+    m_boardTree->setPalette(palette);
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    // The colour hook goes first; whatever the list paints afterwards is in its own colours.
+    if (m_cellColourDelegate) {
+        m_rankList->setItemDelegate(m_ownRankListDelegate);
+        m_cellColourDelegate->deleteLater();
+        m_cellColourDelegate = nullptr;
+    }
+    if (m_errorMessage)
+        m_errorMessage->close();
+    QWidget::closeEvent(event);
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+    const QEvent::Type type = event->type();
+    if (watched == m_boardTree && (type == QEvent::FocusIn || type == QEvent::FocusOut)) {
+        ShowSelectionOnlyWithFocus(type == QEvent::FocusIn);
+    } else if (watched == m_boardTree->viewport() && type == QEvent::MouseButtonDblClick) {
+        // The tree's own handling (opening or closing a category) goes on afterwards.
+        PickBoard();
+    } else if (watched == m_rankList->viewport() && type == QEvent::MouseButtonDblClick) {
+        CopyKeywordQuietly();
+    } else if (watched == m_rankList->viewport() && type == QEvent::ContextMenu) {
+        ShowKeywordMenu();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+} // namespace tovalen::app

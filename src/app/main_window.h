@@ -1,0 +1,111 @@
+#pragma once
+// The program's one window: the board tree, the ranking list, the status bar and the keyword menu, with
+// the handlers that pick a board, apply its refresh and act on a keyword.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include <QPointer>
+#include <QWidget>
+
+#include "app/board_catalogue.h"
+#include "app/qt_list_control.h"
+#include "listcolour/cell_colour_registry.h"
+
+class QAbstractItemDelegate;
+class QLabel;
+class QMenu;
+class QMessageBox;
+class QStatusBar;
+class QTableWidget;
+class QTreeWidget;
+class QUrl;
+
+namespace tovalen::app {
+
+class RefreshBuffer;
+class RefreshDelivery;
+
+/// The fixed-size main window. Create it, call OnMainWindowCreated() once before showing it (that starts
+/// the real-time board's refresh), then show it. Everything here runs on the UI thread; refreshes run on
+/// worker threads and come back through ApplyRefresh().
+class MainWindow final : public QWidget, public listcolour::ParentWindow {
+    Q_OBJECT
+public:
+    /// Opens an address in the browser; the default is QDesktopServices::openUrl.
+    using UrlOpener = std::function<void(const QUrl&)>;
+
+    static constexpr int ClientWidth = 439;
+    static constexpr int ClientHeight = 566;
+
+    /// `boardUrlPrefix` is BoardUrlPrefix in the program; tests point it at a local server.
+    explicit MainWindow(std::string boardUrlPrefix = std::string(BoardUrlPrefix));
+    ~MainWindow() override;
+
+    /// The created event: points the program at the real-time board and starts its refresh.
+    void OnMainWindowCreated();
+    /// Double-click in the board tree: switches to the tree's current node when it is a board and
+    /// refreshes it; the root and the categories change nothing.
+    void PickBoard();
+    /// Starts a refresh of CurrentBoardUrl() and makes every earlier refresh stale.
+    void StartRefresh();
+
+    /// Pops KeywordMenu up 3 pixels right of and below the mouse pointer.
+    void ShowKeywordMenu();
+    void CopyKeyword();
+    void OpenWebSearch();
+    void OpenMicroblogSearch();
+    /// Double-click in the ranking list: copies the keyword without a status text.
+    void CopyKeywordQuietly();
+    /// Column 1 of the selected row of the ranking list; empty when no row is selected.
+    QString SelectedKeyword() const;
+
+    const std::string& CurrentBoardUrl() const { return m_currentBoardUrl; }
+    /// The number of the latest refresh started; results of any other number are stale.
+    std::uint64_t LatestRequest() const { return m_latestRequest; }
+    void SetUrlOpener(UrlOpener opener);
+
+    /// Applies a finished refresh in one step (rows, cell colours, clipboard text, error message), or
+    /// drops it when a newer refresh has been started since.
+    void ApplyRefresh(std::uint64_t request, const RefreshBuffer& result);
+
+    /// Puts the paint-time cell colour lookup on the ranking list; removed again when the window closes.
+    bool InstallCellColourDraw() override;
+
+signals:
+    /// A refresh came back; `applied` is false when it was stale and dropped.
+    void refreshDelivered(quint64 request, bool applied);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void BuildBoardTree();
+    void BuildRankList();
+    void BuildKeywordMenu();
+    void CentreOnScreen();
+    void SetStatusText(const QString& text);
+    void ShowSelectionOnlyWithFocus(bool focused);
+
+    std::string m_boardUrlPrefix;
+    std::string m_currentBoardUrl;
+    std::uint64_t m_latestRequest = 0;
+    std::shared_ptr<RefreshDelivery> m_delivery;
+    UrlOpener m_urlOpener;
+
+    QTreeWidget* m_boardTree = nullptr;
+    QTableWidget* m_rankList = nullptr;
+    QStatusBar* m_statusBar = nullptr;
+    QLabel* m_statusText = nullptr;
+    QMenu* m_keywordMenu = nullptr;
+    QPointer<QMessageBox> m_errorMessage;
+
+    std::unique_ptr<QtListControl> m_rankListControl;
+    QAbstractItemDelegate* m_ownRankListDelegate = nullptr;
+    QAbstractItemDelegate* m_cellColourDelegate = nullptr;
+};
+
+} // namespace tovalen::app

@@ -1,0 +1,36 @@
+#include "app/program.h"
+
+#include <cstdlib>
+#include <utility>
+
+#include <QApplication>
+#include <QIcon>
+
+#include "app/main_window.h"
+#include "listcolour/cell_colour_registry.h"
+
+namespace tovalen::app {
+
+void RunProgram(char* programName, std::string boardUrlPrefix, const std::function<void(MainWindow&)>& whenShown) {
+    // Qt sees the program name alone, so no argument changes what the program does.
+    int qtArgc = 1;
+    char* qtArgv[] = {programName, nullptr};
+    int exitCode = 0;
+    {
+        QApplication application(qtArgc, qtArgv);
+        listcolour::CreateCellColourRegistry();
+        std::at_quick_exit(listcolour::ReleaseCellColourRegistry);
+
+        MainWindow window(std::move(boardUrlPrefix));
+        window.setWindowIcon(QIcon::fromTheme(QStringLiteral("tovalen"), QIcon(QStringLiteral(":/tovalen.svg"))));
+        window.OnMainWindowCreated();
+        window.show();
+        if (whenShown)
+            whenShown(window);
+        exitCode = QApplication::exec();
+    }
+    // Runs the registered clean-up and ends at once, without waiting for refreshes still running.
+    std::quick_exit(exitCode);
+}
+
+} // namespace tovalen::app

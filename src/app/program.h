@@ -1,0 +1,18 @@
+#pragma once
+// The program from start to end, shared by the shipped executable and a test executable.
+
+#include <functional>
+#include <string>
+
+namespace tovalen::app {
+
+class MainWindow;
+
+/// Starts Qt, creates the cell colour registry (released at the end), creates MainWindow, raises its
+/// created event, shows it and runs the event loop until it is closed; then ends the process with
+/// std::quick_exit, so refreshes still downloading end with it. Command-line arguments are not read.
+/// `whenShown`, if set, runs once the window is shown (tests use it to reach the window).
+[[noreturn]] void RunProgram(char* programName, std::string boardUrlPrefix,
+                             const std::function<void(MainWindow&)>& whenShown = {});
+
+} // namespace tovalen::app

@@ -1,0 +1,95 @@
+#include "app/refresh_worker.h"
+
+#include <exception>
+#include <system_error>
+#include <thread>
+#include <utility>
+
+#include <QMetaObject>
+#include <QObject>
+
+#include "http/web_request.h"
+#include "scrape/ranking_rows_scraper.h"
+#include "scrape/trend_scraper.h"
+
+namespace tovalen::app {
+
+int RefreshBuffer::AppendRow() {
+    m_rows.emplace_back();
+    return static_cast<int>(m_rows.size()) - 1;
+}
+
+void RefreshBuffer::SetCellText(int row, int column, const std::string& text) {
+    // Like the list: a row or column that does not exist changes nothing.
+    if (row < 0 || column < 0 || column >= ColumnCount || static_cast<std::size_t>(row) >= m_rows.size())
+        return;
+    m_rows[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)] = text;
+}
+
+void RefreshBuffer::SetCellColour(int row, int column, listcolour::ColorRef textColour) {
+    m_colourCalls.push_back(ColourCall{row, column, textColour});
+}
+
+// The buffer is applied in one step with the list's updates off, which is what the lock is for, so the
+// lock calls themselves need no record.
+void RefreshBuffer::SuspendRedraw() {}
+
+void RefreshBuffer::ResumeRedraw() {}
+
+bool RefreshBuffer::SetClipboardText(const std::string& text) {
+    m_clipboardText = text;
+    return true;
+}
+
+// Only the UI thread may show a window: the message is kept and shown there when the buffer is applied.
+// Returning at once lets the worker finish; it has nothing left to do after the message anyway.
+void RefreshBuffer::ShowErrorMessage(const std::string& text, const std::string& caption) {
+    m_messages.push_back(Message{text, caption});
+}
+
+RefreshDelivery::RefreshDelivery(QObject* receiver, Handler handler)
+    : m_receiver(receiver)
+    , m_handler(std::move(handler)) {}
+
+void RefreshDelivery::Deliver(std::uint64_t request, std::shared_ptr<const RefreshBuffer> result) {
+    // Held while posting, so Close() cannot let the receiver die between the check and the post. Posting
+    // only queues an event; it never waits for the receiver's thread.
+    std::lock_guard lock(m_mutex);
+    if (!m_receiver || !result)
+        return;
+    QMetaObject::invokeMethod(
+        m_receiver, [handler = m_handler, request, result = std::move(result)] { handler(request, *result); },
+        Qt::QueuedConnection);
+}
+
+void RefreshDelivery::Close() {
+    std::lock_guard lock(m_mutex);
+    m_receiver = nullptr;
+}
+
+void RefreshWorker(const std::string& url, std::uint64_t request, RefreshDelivery& delivery) {
+    auto result = std::make_shared<RefreshBuffer>();
+    const std::string page = http::WebRequest(url);
+    scrape::ScrapeRankingRows(page, *result);
+    scrape::ScrapeTrends(page, *result);
+    delivery.Deliver(request, std::move(result));
+}
+
+bool StartRefresh(std::string url, std::uint64_t request, std::shared_ptr<RefreshDelivery> delivery) {
+    if (!delivery)
+        return false;
+    try {
+        std::thread([url = std::move(url), request, delivery = std::move(delivery)] {
+            // Nothing may escape a detached thread; out of memory here just means no result.
+            try {
+                RefreshWorker(url, request, *delivery);
+            } catch (const std::exception&) {
+            }
+        }).detach();
+        return true;
+    } catch (const std::system_error&) {
+        return false;
+    }
+}
+
+} // namespace tovalen::app
