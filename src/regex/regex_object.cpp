@@ -1,0 +1,363 @@
+#include "regex/regex_object.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <exception>
+#include <limits>
+#include <list>
+#include <vector>
+
+#define PCRE2_CODE_UNIT_WIDTH 16
+#include <pcre2.h>
+
+#include "text/gbk_codec.h"
+#include "text/gbk_text.h"
+
+namespace tovalen::regex {
+namespace {
+
+using text::InvalidGbk;
+
+// Bounds that keep a runaway pattern from hanging a worker: the match fails instead (Create returns false).
+constexpr std::uint32_t MatchLimit = 20'000'000;
+constexpr std::uint32_t HeapLimitKiB = 64 * 1024;
+constexpr std::size_t JitStackStart = 32 * 1024;
+constexpr std::size_t JitStackMax = 8 * 1024 * 1024; // reserved, used only as deep as a match goes
+
+constexpr std::size_t PatternCacheSize = 8;
+constexpr std::size_t SubjectCacheMaxBytes = 4u << 20;
+constexpr std::uint32_t Unset = std::numeric_limits<std::uint32_t>::max();
+
+// The code units of a subject with its GBK bytes. Decoded with InvalidGbk::Escape, so every text cut out of
+// it encodes back to exactly the bytes it came from. It never holds a surrogate, so it is valid UTF-16.
+struct Subject {
+    std::string gbk;
+    std::u16string units;
+};
+
+// One compiled pattern with the options it was compiled with, shared by the objects that run it.
+struct Compiled {
+    std::string key; // GBK pattern, then one byte of options
+    pcre2_code* code = nullptr;
+    pcre2_match_data* matchData = nullptr;
+    int groupCount = 0;
+
+    Compiled() = default;
+    Compiled(const Compiled&) = delete;
+    Compiled& operator=(const Compiled&) = delete;
+    ~Compiled() {
+        pcre2_match_data_free(matchData);
+        pcre2_code_free(code);
+    }
+};
+
+// Per-thread engine state: contexts, the JIT stack, the recently compiled patterns and the last subject.
+// Scrapers run several patterns over one page, and every refresh runs the same patterns again, so both
+// the compilation and the decoding of the page are done once.
+class ThreadEngine {
+public:
+    ThreadEngine() {
+        m_compileContext = pcre2_compile_context_create(nullptr);
+        m_matchContext = pcre2_match_context_create(nullptr);
+        if (m_compileContext)
+            pcre2_set_newline(m_compileContext, PCRE2_NEWLINE_LF);
+        if (m_matchContext) {
+            pcre2_set_match_limit(m_matchContext, MatchLimit);
+            pcre2_set_heap_limit(m_matchContext, HeapLimitKiB);
+            m_jitStack = pcre2_jit_stack_create(JitStackStart, JitStackMax, nullptr);
+            if (m_jitStack)
+                pcre2_jit_stack_assign(m_matchContext, nullptr, m_jitStack);
+        }
+    }
+    ~ThreadEngine() {
+        m_patterns.clear();
+        pcre2_jit_stack_free(m_jitStack);
+        pcre2_match_context_free(m_matchContext);
+        pcre2_compile_context_free(m_compileContext);
+    }
+    ThreadEngine(const ThreadEngine&) = delete;
+    ThreadEngine& operator=(const ThreadEngine&) = delete;
+
+    static ThreadEngine& Get() {
+        thread_local ThreadEngine engine;
+        return engine;
+    }
+
+    bool Usable() const { return m_compileContext && m_matchContext; }
+    pcre2_match_context* MatchContext() const { return m_matchContext; }
+
+    // The compiled pattern, from the cache or compiled now; null when the engine rejects it.
+    std::shared_ptr<Compiled> Compile(const std::string& pattern, std::uint32_t options) {
+        std::string key = pattern;
+        key.push_back(static_cast<char>(options & PCRE2_CASELESS ? 1 : 0) |
+                      static_cast<char>(options & PCRE2_MULTILINE ? 2 : 0));
+        for (auto it = m_patterns.begin(); it != m_patterns.end(); ++it)
+            if ((*it)->key == key) {
+                m_patterns.splice(m_patterns.begin(), m_patterns, it);
+                return m_patterns.front();
+            }
+
+        const std::u16string units = text::DecodeGbk(pattern, InvalidGbk::Escape);
+        int errorCode = 0;
+        PCRE2_SIZE errorOffset = 0;
+        auto compiled = std::make_shared<Compiled>();
+        compiled->code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(units.data()), units.size(), options, &errorCode,
+                                       &errorOffset, m_compileContext);
+        if (!compiled->code)
+            return nullptr;
+        // Without JIT (not built in, or no executable memory) the interpreter runs the same pattern.
+        pcre2_jit_compile(compiled->code, PCRE2_JIT_COMPLETE);
+        std::uint32_t captures = 0;
+        pcre2_pattern_info(compiled->code, PCRE2_INFO_CAPTURECOUNT, &captures);
+        compiled->groupCount = static_cast<int>(captures);
+        compiled->matchData = pcre2_match_data_create_from_pattern(compiled->code, nullptr);
+        if (!compiled->matchData)
+            return nullptr;
+        compiled->key = std::move(key);
+        m_patterns.push_front(compiled);
+        if (m_patterns.size() > PatternCacheSize)
+            m_patterns.pop_back();
+        return compiled;
+    }
+
+    std::shared_ptr<const Subject> Decode(std::string_view subject) {
+        if (m_lastSubject && m_lastSubject->gbk == subject)
+            return m_lastSubject;
+        auto decoded = std::make_shared<Subject>();
+        decoded->gbk.assign(subject);
+        decoded->units = text::DecodeGbk(subject, InvalidGbk::Escape);
+        // A big subject is not kept past its objects' lives.
+        m_lastSubject = subject.size() <= SubjectCacheMaxBytes ? decoded : nullptr;
+        return decoded;
+    }
+
+private:
+    pcre2_compile_context* m_compileContext = nullptr;
+    pcre2_match_context* m_matchContext = nullptr;
+    pcre2_jit_stack* m_jitStack = nullptr;
+    std::list<std::shared_ptr<Compiled>> m_patterns; // most recently used first
+    std::shared_ptr<const Subject> m_lastSubject;
+};
+
+} // namespace
+
+struct RegexObject::State {
+    bool hasEngine = false;
+    std::string pattern; // as run, after the placeholder expansion
+    std::shared_ptr<const Subject> subject;
+    bool matched = false; // a list of matches is present (possibly empty)
+    bool global = true;
+    int groupCount = 0;
+    std::size_t stride = 2;             // offsets per match: start and end of the match and of each group
+    std::vector<std::uint32_t> offsets; // code-unit offsets into subject->units; Unset for a group that took no part
+    // Byte offset of every 256th code unit, built when a position is first asked for.
+    mutable std::vector<std::size_t> blockBytes;
+
+    void Reset() {
+        hasEngine = false;
+        pattern.clear();
+        subject.reset();
+        matched = false;
+        groupCount = 0;
+        stride = 2;
+        offsets.clear();
+        blockBytes.clear();
+    }
+
+    std::size_t MatchCount() const { return matched ? offsets.size() / stride : 0; }
+
+    // The GBK text of group j (0: the whole match) of match i and, when asked, the byte offset where it
+    // begins; the empty text, and position -1, when there is no such match or group or it took no part.
+    std::string Group(int i, int j, int* position) const {
+        if (i < 1 || static_cast<std::size_t>(i) > MatchCount() || j < 0 || j > groupCount)
+            return std::string();
+        try {
+            const std::uint32_t* match = &offsets[static_cast<std::size_t>(i - 1) * stride];
+            const std::uint32_t start = match[2 * j];
+            const std::uint32_t end = match[2 * j + 1];
+            if (start == Unset)
+                return std::string();
+            std::string result =
+                text::EncodeGbk(std::u16string_view(subject->units).substr(start, end - start), InvalidGbk::Escape);
+            if (position)
+                *position = static_cast<int>(ByteOffset(start));
+            return result;
+        } catch (const std::exception&) {
+            return std::string();
+        }
+    }
+
+    std::size_t ByteOffset(std::size_t unit) const {
+        constexpr std::size_t Block = 256;
+        const std::string_view gbk = subject->gbk;
+        if (blockBytes.empty()) {
+            blockBytes.push_back(0);
+            for (std::size_t at = Block; at <= subject->units.size(); at += Block) {
+                const std::size_t from = blockBytes.back();
+                blockBytes.push_back(from + text::GbkByteOffsetOfUnit(gbk.substr(from), Block));
+            }
+        }
+        const std::size_t from = blockBytes[std::min(unit / Block, blockBytes.size() - 1)];
+        return from + text::GbkByteOffsetOfUnit(gbk.substr(from), unit - (unit / Block) * Block);
+    }
+};
+
+RegexObject::RegexObject() = default;
+RegexObject::~RegexObject() = default;
+
+bool RegexObject::Create(std::string_view pattern, std::string_view subject, bool caseSensitive, bool multiline,
+                         bool global, bool expandQuotePlaceholder) {
+    try {
+        if (!m_state)
+            m_state = std::make_unique<State>();
+        State& state = *m_state;
+        state.Reset();
+        ThreadEngine& engine = ThreadEngine::Get();
+        if (!engine.Usable())
+            return false;
+        state.hasEngine = true;
+        state.global = global;
+        state.pattern =
+            expandQuotePlaceholder ? text::ReplaceAll(pattern, text::QuotePlaceholder, "\"") : std::string(pattern);
+        state.subject = engine.Decode(subject);
+        const std::u16string& units = state.subject->units;
+        if (units.size() >= Unset)
+            return false;
+
+        // ECMAScript-like: \w, \d, \s and \b stay ASCII (no UCP, and a pattern cannot turn it on), a
+        // backreference to a group that took no part matches the empty text, \uHHHH names a character, and
+        // without multiline "$" matches only at the very end.
+        std::uint32_t options =
+            PCRE2_UTF | PCRE2_NEVER_UCP | PCRE2_NEVER_BACKSLASH_C | PCRE2_ALT_BSUX | PCRE2_MATCH_UNSET_BACKREF;
+        if (!caseSensitive)
+            options |= PCRE2_CASELESS;
+        options |= multiline ? PCRE2_MULTILINE : PCRE2_DOLLAR_ENDONLY;
+        const std::shared_ptr<Compiled> compiled = engine.Compile(state.pattern, options);
+        if (!compiled)
+            return false;
+
+        const int groups = compiled->groupCount;
+        const std::size_t stride = 2 * (static_cast<std::size_t>(groups) + 1);
+        const auto* data = reinterpret_cast<PCRE2_SPTR>(units.data());
+        const std::size_t length = units.size();
+        // The subject is valid UTF-16 by construction; the engine checks it once and then trusts it.
+        std::uint32_t matchOptions = 0;
+        std::vector<std::uint32_t> offsets;
+        for (std::size_t start = 0; start <= length;) {
+            const int rc = pcre2_match(compiled->code, data, length, start, matchOptions, compiled->matchData,
+                                       engine.MatchContext());
+            if (rc == PCRE2_ERROR_NOMATCH)
+                break;
+            if (rc < 0)
+                return false; // a limit was hit or the engine failed: no list of matches
+            matchOptions = PCRE2_NO_UTF_CHECK;
+            const PCRE2_SIZE* ovector = pcre2_get_ovector_pointer(compiled->matchData);
+            for (std::size_t k = 0; k < stride; ++k)
+                offsets.push_back(ovector[k] == PCRE2_UNSET ? Unset : static_cast<std::uint32_t>(ovector[k]));
+            if (!global)
+                break;
+            // The next search starts where this match ended, one character further after an empty match.
+            std::size_t next = ovector[1] == ovector[0] ? ovector[1] + 1 : ovector[1];
+            start = std::max(next, start + 1);
+        }
+        state.groupCount = groups;
+        state.stride = stride;
+        state.offsets = std::move(offsets);
+        state.matched = true;
+        return true;
+    } catch (const std::exception&) {
+        if (m_state)
+            m_state->Reset();
+        return false;
+    }
+}
+
+std::string RegexObject::GetPattern() const {
+    return m_state && m_state->hasEngine ? m_state->pattern : std::string();
+}
+
+std::string RegexObject::Replace(std::string_view replacement) const {
+    if (!m_state || !m_state->matched)
+        return std::string();
+    try {
+        const State& state = *m_state;
+        const std::u16string_view units = state.subject->units;
+        const std::u16string with = text::DecodeGbk(replacement, InvalidGbk::Escape);
+        const auto groups = static_cast<std::size_t>(state.groupCount);
+        std::u16string result;
+        result.reserve(units.size());
+        std::size_t copied = 0;
+        for (std::size_t i = 0; i < state.MatchCount(); ++i) {
+            const std::uint32_t* match = &state.offsets[i * state.stride];
+            result.append(units.substr(copied, match[0] - copied));
+            auto appendGroup = [&](std::size_t group) {
+                const std::uint32_t start = match[2 * group];
+                if (start != Unset)
+                    result.append(units.substr(start, match[2 * group + 1] - start));
+            };
+            // ECMAScript's substitution: $$, $&, $`, $', $n and $nn; anything else stands for itself.
+            for (std::size_t k = 0; k < with.size(); ++k) {
+                const char16_t c = with[k];
+                const char16_t next = k + 1 < with.size() ? with[k + 1] : u'\0';
+                auto isDigit = [](char16_t d) { return d >= u'0' && d <= u'9'; };
+                if (c != u'$' || k + 1 >= with.size()) {
+                    result.push_back(c);
+                } else if (next == u'$') {
+                    result.push_back(u'$');
+                    ++k;
+                } else if (next == u'&') {
+                    appendGroup(0);
+                    ++k;
+                } else if (next == u'`') {
+                    result.append(units.substr(0, match[0]));
+                    ++k;
+                } else if (next == u'\'') {
+                    result.append(units.substr(match[1]));
+                    ++k;
+                } else if (isDigit(next)) {
+                    const std::size_t one = next - u'0';
+                    const char16_t after = k + 2 < with.size() ? with[k + 2] : u'\0';
+                    const std::size_t two = isDigit(after) ? one * 10 + (after - u'0') : 0;
+                    if (two >= 1 && two <= groups) {
+                        appendGroup(two);
+                        k += 2;
+                    } else if (one >= 1 && one <= groups) {
+                        appendGroup(one);
+                        ++k;
+                    } else {
+                        result.push_back(c);
+                    }
+                } else {
+                    result.push_back(c);
+                }
+            }
+            copied = match[1];
+        }
+        result.append(units.substr(copied));
+        return text::EncodeGbk(result, InvalidGbk::Escape);
+    } catch (const std::exception&) {
+        return std::string();
+    }
+}
+
+int RegexObject::GetMatchCount() const {
+    return m_state ? static_cast<int>(m_state->MatchCount()) : 0;
+}
+
+std::string RegexObject::GetMatchText(int i, int* position) const {
+    if (position)
+        *position = -1;
+    return m_state ? m_state->Group(i, 0, position) : std::string();
+}
+
+std::string RegexObject::GetSubMatchText(int i, int j, int* position) const {
+    if (position)
+        *position = -1;
+    return m_state && j >= 1 ? m_state->Group(i, j, position) : std::string();
+}
+
+int RegexObject::GetSubMatchCount() const {
+    return m_state && m_state->MatchCount() > 0 ? m_state->groupCount : 0;
+}
+
+} // namespace tovalen::regex
