@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "scrape/report_list.h"
 
@@ -9,5 +10,8 @@ namespace tovalen::scrape {
 /// Fills the search index (column 3) and trend mark (column 4) of row i - 1 from the i-th trend span of
 /// the page; the number of trend spans found, or 0.
 int ScrapeTrends(const std::string& page, ReportList& list);
+
+/// ScrapeTrends with another trend pattern (TrendPattern otherwise); lets a test make it unusable.
+int ScrapeTrends(const std::string& page, ReportList& list, std::string_view trendPattern);
 
 } // namespace tovalen::scrape

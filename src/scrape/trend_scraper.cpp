@@ -1,0 +1,60 @@
+#include "scrape/trend_scraper.h"
+
+#include <string_view>
+
+#include "regex/regex_object.h"
+#include "scrape/board_patterns.h"
+#include "text/gbk_text.h"
+
+namespace tovalen::scrape {
+
+namespace {
+
+struct TrendMark {
+    std::string_view word; // compared exactly: "Rise" is no trend word
+    std::string mark;
+    listcolour::ColorRef colour;
+};
+
+const TrendMark* FindTrendMark(const std::string& word) {
+    static const TrendMark marks[] = {
+        {"fair", "-", listcolour::Black},
+        {"rise", text::Gbk("▲"), listcolour::Red},
+        {"fall", text::Gbk("▼"), listcolour::Green},
+    };
+    for (const TrendMark& m : marks)
+        if (word == m.word)
+            return &m;
+    return nullptr;
+}
+
+} // namespace
+
+// The i-th trend span belongs to row i - 1 by position alone; the rows were appended in page order to a
+// list that was empty. A span beyond the last row still records its colour, as the list cannot be asked.
+int ScrapeTrends(const std::string& page, ReportList& list) {
+    return ScrapeTrends(page, list, TrendPattern);
+}
+
+int ScrapeTrends(const std::string& page, ReportList& list, std::string_view trendPattern) {
+    regex::RegexObject re;
+    if (!re.Create(trendPattern, page, /*caseSensitive=*/false, /*multiline=*/false, /*global=*/true,
+                   /*expandQuotePlaceholder=*/true))
+        return 0;
+    const int n = re.GetMatchCount();
+    if (n == 0)
+        return 0;
+    for (int i = 1; i <= n; ++i) {
+        const int r = i - 1;
+        list.SetCellText(r, 3, re.GetSubMatchText(i, 2));
+        if (const TrendMark* trend = FindTrendMark(re.GetSubMatchText(i, 1))) {
+            list.SetCellText(r, 4, trend->mark);
+            list.SetCellColour(r, 4, trend->colour);
+            list.SuspendRedraw();
+        }
+    }
+    list.ResumeRedraw();
+    return n;
+}
+
+} // namespace tovalen::scrape
