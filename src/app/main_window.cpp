@@ -16,6 +16,7 @@
 #include <QTableWidget>
 #include <QTreeWidget>
 #include <QUrl>
+#include <QWindow>
 
 #include "app/cell_colour_delegate.h"
 #include "app/refresh_worker.h"
@@ -90,6 +91,11 @@ MainWindow::MainWindow(std::string boardUrlPrefix)
     escape->setContext(Qt::WindowShortcut);
     connect(escape, &QShortcut::activated, this, &QWidget::close);
 
+    // The tree's focus changes and the double-clicks and right-clicks of both views reach eventFilter.
+    m_boardTree->installEventFilter(this);
+    m_boardTree->viewport()->installEventFilter(this);
+    m_rankList->viewport()->installEventFilter(this);
+
     m_delivery = std::make_shared<RefreshDelivery>(
         this, [this](std::uint64_t request, const RefreshBuffer& result) { ApplyRefresh(request, result); });
 
@@ -139,8 +145,6 @@ void MainWindow::BuildBoardTree() {
     }
     m_boardTree->setCurrentItem(selected);
 
-    m_boardTree->installEventFilter(this);
-    m_boardTree->viewport()->installEventFilter(this);
     ShowSelectionOnlyWithFocus(false);
 }
 
@@ -155,6 +159,8 @@ void MainWindow::BuildRankList() {
     header->setHighlightSections(false);
     header->setSectionsMovable(false);
     header->setStretchLastSection(false);
+    // The style's minimum would widen the 25-pixel column of the new mark.
+    header->setMinimumSectionSize(10);
     for (int column = 0; column < RefreshBuffer::ColumnCount; ++column)
         m_rankList->setColumnWidth(column, widths[column]);
     // Header clicks stay pressable but do nothing: no sorting, and with whole-row selection a header
@@ -171,7 +177,6 @@ void MainWindow::BuildRankList() {
     m_rankList->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_rankList->setTabKeyNavigation(false);
     SetViewColours(m_rankList, Qt::black, Qt::white);
-    m_rankList->viewport()->installEventFilter(this);
 
     m_rankListControl = std::make_unique<QtListControl>(this, m_rankList);
 }
@@ -194,8 +199,10 @@ void MainWindow::CentreOnScreen() {
     const QScreen* screen = QGuiApplication::primaryScreen();
     if (!screen)
         return;
+    create();
+    const QMargins frame = windowHandle() ? windowHandle()->frameMargins() : QMargins();
     const QRect area = screen->geometry();
-    const QSize outer = frameGeometry().size();
+    const QSize outer = size().grownBy(frame);
     move(area.x() + (area.width() - outer.width()) / 2, area.y() + (area.height() - outer.height()) / 2);
 }
 

@@ -1,0 +1,629 @@
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QHeaderView>
+#include <QImage>
+#include <QLabel>
+#include <QMenu>
+#include <QMessageBox>
+#include <QScreen>
+#include <QSignalSpy>
+#include <QStatusBar>
+#include <QTableWidget>
+#include <QTest>
+#include <QTreeWidget>
+#include <QUrl>
+
+#include "app/main_window.h"
+#include "app/refresh_worker.h"
+#include "board_page_server.h"
+#include "listcolour/cell_colour_registry.h"
+#include "text/gbk_text.h"
+
+using namespace Qt::StringLiterals;
+using tovalen::app::MainWindow;
+using tovalen::app::RefreshBuffer;
+using tovalen::testing::BoardPageServer;
+using tovalen::text::Gbk;
+
+namespace {
+
+constexpr int Delivery = 15000; // bound for a refresh to come back, generous for sanitizer builds
+
+// One ranking row of a board page: rank, keyword (UTF-8), new mark, trend word and search index.
+struct PageRow {
+    std::string rank;
+    std::string keyword;
+    bool isNew = false;
+    std::string trend;
+    std::string searchIndex;
+};
+
+// A GBK board page in the old site's markup: the rank cell, the keyword cell with its title link and
+// search link, and the trend cell, with the CR LF, TAB and space runs the row patterns expect.
+std::string BoardPage(const std::vector<PageRow>& rows) {
+    std::string page = "<html><head><title>board</title></head><body>\r\n<table class=\"list-table\">\r\n";
+    for (const PageRow& row : rows) {
+        page += "\t<tr>\r\n\t\t<td class=\"first\">\r\n\t\t\t\t\t\t\t<span class=\"num-normal\">" + row.rank +
+                "</span>\r\n\t\t\t\t\t</td>\r\n" + std::string(36, ' ') + "\t\t<td class=\"keyword\">\r\n" +
+                std::string(12, ' ') + "\r\n" + std::string(28, ' ') +
+                "<a class=\"list-title\" target=\"_blank\" href=\"http://example.invalid/s\" "
+                "href_top=\"./detail?b=1\">" +
+                Gbk(row.keyword) + "</a>\r\n" + std::string(12, ' ') + "\t\t\t" +
+                (row.isNew ? "<span class=\"icon icon-new\"></span>\t\t\t" : "") + std::string(28, ' ') +
+                "<a href=\"./detail?b=1\" class=\"icon-search\" target=\"_blank\">search</a>\r\n\t\t</td>\r\n"
+                "\t\t<td class=\"last\">\r\n\t\t\t\t<span class=\"icon-" +
+                row.trend + "\">" + row.searchIndex + "</span>\r\n\t\t\t\t\t</td>\r\n\t</tr>\r\n";
+    }
+    return page + "</table>\r\n</body></html>\r\n";
+}
+
+const std::vector<PageRow> TodayRows = {
+    {"1", "中国女排零封美国", true, "rise", "288726"},
+    {"2", "KT TL", false, "fall", "4321"},
+    {"3", "2018胡润百富榜", false, "fair", "99"},
+};
+
+template <typename T> T* Child(QWidget& window, const char* name) {
+    return window.findChild<T*>(QString::fromLatin1(name));
+}
+
+QTreeWidgetItem* NodeAt(QTreeWidget* tree, int position) {
+    QTreeWidgetItemIterator it(tree);
+    for (int i = 0; i < position && *it; ++i)
+        ++it;
+    return *it;
+}
+
+QString Cell(QTableWidget* list, int row, int column) {
+    const QTableWidgetItem* item = list->item(row, column);
+    return item ? item->text() : QString();
+}
+
+QPoint Centre(QTreeWidget* tree, QTreeWidgetItem* item) {
+    return tree->visualItemRect(item).center();
+}
+
+// Below the last visible node of the tree.
+QPoint EmptySpace(QTreeWidget* tree) {
+    return QPoint(tree->viewport()->width() / 2, tree->viewport()->height() - 4);
+}
+
+// Which colours the text of a cell is painted in, as seen on screen.
+struct Inks {
+    bool red = false;
+    bool green = false;
+    bool dark = false;
+};
+
+Inks InksOf(const QImage& image, const QRect& cell) {
+    Inks inks;
+    for (int y = cell.top(); y <= cell.bottom(); ++y) {
+        for (int x = cell.left() + 1; x < cell.right(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (c.red() > 150 && c.green() < 110 && c.blue() < 110)
+                inks.red = true;
+            else if (c.green() > 70 && c.green() - c.red() > 40 && c.green() - c.blue() > 40)
+                inks.green = true;
+            else if (c.red() < 110 && c.green() < 110 && c.blue() < 110)
+                inks.dark = true;
+        }
+    }
+    return inks;
+}
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+// The main window fetching from `prefix`, started as the program starts it, shown and active.
+struct Fixture {
+    explicit Fixture(const std::string& prefix)
+        : window(prefix)
+        , delivered(&window, &MainWindow::refreshDelivered) {
+        window.SetUrlOpener([this](const QUrl& url) { opened.push_back(url.toEncoded()); });
+        tree = Child<QTreeWidget>(window, "boardTree");
+        list = Child<QTableWidget>(window, "rankList");
+        status = Child<QLabel>(window, "statusText");
+        menu = Child<QMenu>(window, "keywordMenu");
+        window.OnMainWindowCreated();
+        window.show();
+        window.activateWindow();
+    }
+    bool Ready() { return tree && list && status && menu && QTest::qWaitForWindowActive(&window); }
+
+    // Mouse input through the window, as the platform delivers it: a double-click is press, release,
+    // and a second press that Qt turns into the double-click.
+    void Click(QWidget* viewport, QPoint at, Qt::MouseButton button = Qt::LeftButton) {
+        QTest::mouseClick(window.windowHandle(), button, {}, viewport->mapTo(&window, at));
+    }
+    void DoubleClick(QWidget* viewport, QPoint at) {
+        QTest::mouseDClick(window.windowHandle(), Qt::LeftButton, {}, viewport->mapTo(&window, at));
+    }
+    void DoubleClickNode(int position) { DoubleClick(tree->viewport(), Centre(tree, NodeAt(tree, position))); }
+    QRect CellRect(int row, int column) const { return list->visualRect(list->model()->index(row, column)); }
+
+    MainWindow window;
+    QSignalSpy delivered;
+    std::vector<QByteArray> opened;
+    QTreeWidget* tree = nullptr;
+    QTableWidget* list = nullptr;
+    QLabel* status = nullptr;
+    QMenu* menu = nullptr;
+};
+
+// Fills the list through the window's own apply step, as a refresh that found these keywords would.
+void ShowKeywords(MainWindow& window, const std::vector<std::string>& keywords) {
+    RefreshBuffer result;
+    for (const std::string& keyword : keywords) {
+        const int row = result.AppendRow();
+        result.SetCellText(row, 0, std::to_string(row + 1));
+        result.SetCellText(row, 1, Gbk(keyword));
+    }
+    window.ApplyRefresh(window.LatestRequest(), result);
+}
+
+} // namespace
+
+class TestMainWindow : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void startsWithFixedLayout();
+    void startShowsRealTimeBoard();
+    void pickFillsListInColour();
+    void pickOfRootOrCategoryChangesNothing_data();
+    void pickOfRootOrCategoryChangesNothing();
+    void doubleClickOnEmptySpaceRepicks();
+    void pageWithoutRows_data();
+    void pageWithoutRows();
+    void onlyLatestPickIsShown();
+    void keywordActions_data();
+    void keywordActions();
+    void keywordMenuPopsUpAtPointer();
+    void doubleClickOnRowCopiesQuietly();
+    void escapeCloses_data();
+    void escapeCloses();
+    void tabMovesFocusBetweenTreeAndList();
+    void errorMessageDoesNotBlock();
+};
+
+// Each test starts with an empty registry, as the program does, so the first colour call of the test
+// installs the paint-time lookup on its window.
+void TestMainWindow::init() {
+    tovalen::listcolour::CreateCellColourRegistry();
+}
+
+void TestMainWindow::cleanup() {
+    tovalen::listcolour::ReleaseCellColourRegistry();
+}
+
+void TestMainWindow::startsWithFixedLayout() {
+    BoardPageServer server;
+    Fixture f(server.Prefix());
+    QVERIFY(f.Ready());
+    MainWindow& w = f.window;
+
+    QCOMPARE(w.windowTitle(), u"Tovalen  \u2014  实时热点"_s);
+    QCOMPARE(w.size(), QSize(439, 566));
+    QCOMPARE(w.minimumSize(), w.maximumSize());
+    QVERIFY(!(w.windowFlags() & Qt::WindowMaximizeButtonHint));
+    QVERIFY(w.windowFlags() & Qt::WindowMinimizeButtonHint);
+    QVERIFY(w.windowFlags() & Qt::WindowCloseButtonHint);
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    const QSize outer = w.frameGeometry().size();
+    QCOMPARE(w.frameGeometry().topLeft(),
+             QPoint((screen.width() - outer.width()) / 2, (screen.height() - outer.height()) / 2));
+
+    QCOMPARE(f.tree->geometry(), QRect(0, 0, 120, 545));
+    QCOMPARE(f.list->geometry(), QRect(120, 0, 319, 546));
+    auto* statusBar = Child<QStatusBar>(w, "statusBar");
+    QVERIFY(statusBar);
+    QCOMPARE(statusBar->geometry(), QRect(0, 546, 439, 20));
+    QVERIFY(!statusBar->isSizeGripEnabled());
+    QCOMPARE(f.status->text(), QString());
+
+    // The tree: the whole catalogue, no decoration at the root, bold categories, only the root and
+    // "热点" open, the category "热点" (position 1) selected, labels not editable.
+    QVERIFY(!f.tree->rootIsDecorated());
+    QCOMPARE(f.tree->editTriggers(), QAbstractItemView::NoEditTriggers);
+    int nodes = 0;
+    QStringList open;
+    for (QTreeWidgetItemIterator it(f.tree); *it; ++it, ++nodes) {
+        const bool category = (*it)->parent() && !(*it)->parent()->parent();
+        QCOMPARE((*it)->font(0).bold(), category);
+        if ((*it)->childCount() > 0 && (*it)->isExpanded())
+            open << (*it)->text(0);
+    }
+    QCOMPARE(nodes, 100);
+    QCOMPARE(open, QStringList({u"Tovalen单"_s, u"热点"_s}));
+    QCOMPARE(f.tree->currentItem(), NodeAt(f.tree, 1));
+    QCOMPARE(f.tree->currentItem()->text(0), u"热点"_s);
+    QVERIFY(f.tree->currentItem()->isSelected());
+
+    // The list: five left-aligned columns of fixed widths, grid lines, one whole row at most, no editing,
+    // black on white, empty.
+    const QStringList headers = {u"排名"_s, u"关键词"_s, u"新"_s, u"搜索指数"_s, u"升降"_s};
+    const int widths[] = {40, 120, 25, 70, 40};
+    QCOMPARE(f.list->columnCount(), 5);
+    for (int column = 0; column < 5; ++column) {
+        QCOMPARE(f.list->horizontalHeaderItem(column)->text(), headers[column]);
+        QCOMPARE(f.list->columnWidth(column), widths[column]);
+    }
+    QVERIFY(f.list->showGrid());
+    QCOMPARE(f.list->selectionBehavior(), QAbstractItemView::SelectRows);
+    QCOMPARE(f.list->selectionMode(), QAbstractItemView::SingleSelection);
+    QCOMPARE(f.list->editTriggers(), QAbstractItemView::NoEditTriggers);
+    QVERIFY(!f.list->isSortingEnabled());
+    QCOMPARE(f.list->palette().color(QPalette::Text), QColor(Qt::black));
+    QCOMPARE(f.list->palette().color(QPalette::Base), QColor(Qt::white));
+    QCOMPARE(f.list->rowCount(), 0);
+
+    QStringList items;
+    for (const QAction* action : f.menu->actions())
+        items << (action->isSeparator() ? u"-"_s : action->text());
+    QCOMPARE(items, QStringList({u"复制热点词(&C)"_s, u"-"_s, u"百度搜索热点词(&E)"_s, u"微博搜索热点词(&B)"_s}));
+
+    // The created event fetched the real-time board.
+    QCOMPARE(w.CurrentBoardUrl(), server.Prefix() + "1");
+    QTRY_COMPARE_WITH_TIMEOUT(server.Hits(1), 1, Delivery);
+}
+
+// The real real-time page of the old site fills the list at start; the caption already names it.
+void TestMainWindow::startShowsRealTimeBoard() {
+    const std::string page = ReadFile(TOVALEN_SHARED_PAGES "/buzz-b1-realtime.html");
+    if (page.empty())
+        QSKIP("the shared pages are not available");
+    BoardPageServer server;
+    server.SetPage(1, page);
+    Fixture f(server.Prefix());
+    QVERIFY(f.Ready());
+    QTRY_COMPARE_WITH_TIMEOUT(f.delivered.count(), 1, Delivery);
+
+    QCOMPARE(f.list->rowCount(), 50);
+    QCOMPARE(Cell(f.list, 0, 0), u"1"_s);
+    QCOMPARE(Cell(f.list, 0, 1), u"中国女排零封美国"_s);
+    QCOMPARE(Cell(f.list, 0, 3), u"288726"_s);
+    QCOMPARE(Cell(f.list, 0, 4), u"▼"_s);
+    QCOMPARE(Cell(f.list, 49, 0), u"50"_s);
+    int newMarks = 0;
+    for (int row = 0; row < 50; ++row)
+        newMarks += Cell(f.list, row, 2) == u"新"_s;
+    QCOMPARE(newMarks, 15);
+    QCOMPARE(f.window.windowTitle(), u"Tovalen  \u2014  实时热点"_s);
+    QCOMPARE(f.tree->currentItem()->text(0), u"热点"_s);
+}
+
+void TestMainWindow::pickFillsListInColour() {
+    BoardPageServer server;
+    server.SetPage(341, BoardPage(TodayRows));
+    Fixture f(server.Prefix());
+    QVERIFY(f.Ready());
+    QTRY_COMPARE_WITH_TIMEOUT(f.delivered.count(), 1, Delivery);
+
+    f.DoubleClickNode(3); // "今日热点"
+    QCOMPARE(f.window.windowTitle(), u"Tovalen  \u2014  今日热点"_s);
+    QCOMPARE(f.window.CurrentBoardUrl(), server.Prefix() + "341");
+    QTRY_COMPARE_WITH_TIMEOUT(f.delivered.count(), 2, Delivery);
+    QCOMPARE(f.delivered.at(1).at(1).toBool(), true);
+
+    const QStringList expected[] = {
+        {u"1"_s, u"中国女排零封美国"_s, u"新"_s, u"288726"_s, u"▲"_s},
+        {u"2"_s, u"KT TL"_s, u"-"_s, u"4321"_s, u"▼"_s},
+        {u"3"_s, u"2018胡润百富榜"_s, u"-"_s, u"99"_s, u"-"_s},
+    };
+    QCOMPARE(f.list->rowCount(), 3);
+    for (int row = 0; row < 3; ++row)
+        for (int column = 0; column < 5; ++column)
+            QCOMPARE(Cell(f.list, row, column), expected[row][column]);
+
+    // As painted: red "新" and "▲", green "▼", everything else black.
+    const QImage image = f.list->viewport()->grab().toImage();
+    struct Expected {
+        int row, column;
+        bool red, green, dark;
+    };
+    const Expected inks[] = {
+        {0, 2, true, false, false}, {0, 4, true, false, false}, {1, 4, false, true, false},
+        {1, 2, false, false, true}, {2, 4, false, false, true}, {0, 1, false, false, true},
+    };
+    for (const Expected& e : inks) {
+        const Inks seen = InksOf(image, f.CellRect(e.row, e.column));
+        const QByteArray where = "cell " + QByteArray::number(e.row) + "," + QByteArray::number(e.column);
+        QVERIFY2(seen.red == e.red && seen.green == e.green && seen.dark == e.dark, where.constData());
+    }
+
+    // A header click neither sorts nor selects.
+    f.Click(f.list->horizontalHeader()->viewport(),
+            QPoint(f.list->horizontalHeader()->sectionViewportPosition(1) + 10, 5));
+    QCOMPARE(Cell(f.list, 0, 1), u"中国女排零封美国"_s);
+    QVERIFY(f.list->selectionModel()->selectedRows().isEmpty());
+
+    // Picking again empties the list at once; the colour records stay for the rows to come.
+    server.Hold(341);
+    f.DoubleClickNode(3);
+    QCOMPARE(f.list->rowCount(), 0);
+    const tovalen::listcolour::ListControlId listId{reinterpret_cast<std::uintptr_t>(&f.window),
+                                                    reinterpret_cast<std::uintptr_t>(f.list)};
+    const auto record = tovalen::listcolour::ProcessCellColourRegistry()->Lookup(listId, 0, 4, 0xFFFFFF);
+    QVERIFY(record);
+    QCOMPARE(record->text, tovalen::listcolour::Red);
+}
+
+void TestMainWindow::pickOfRootOrCategoryChangesNothing_data() {
+    QTest::addColumn<int>("position");
+    QTest::newRow("root") << 0;
+    QTest::newRow("open category") << 1;
+    QTest::newRow("closed category") << 8;
+}
+
+// Nothing but the tree's own opening or closing of the node happens.
+void TestMainWindow::pickOfRootOrCategoryChangesNothing() {
+    QFETCH(int, position);
+    BoardPageServer server;
+    server.SetPage(1, BoardPage(TodayRows));
+    Fixture f(server.Prefix());
+    QVERIFY(f.Ready());
+    QTRY_COMPARE_WITH_TIMEOUT(f.delivered.count(), 1, Delivery);
+    QCOMPARE(f.list->rowCount(), 3);
+
+    QTreeWidgetItem* node = NodeAt(f.tree, position);
+    const bool wasExpanded = node->isExpanded();
+    const QString title = f.window.windowTitle();
+    const std::uint64_t request = f.window.LatestRequest();
+    f.DoubleClickNode(position);
+
+    QCOMPARE(node->isExpanded(), !wasExpanded);
+    QCOMPARE(f.window.windowTitle(), title);
+    QCOMPARE(f.window.CurrentBoardUrl(), server.Prefix() + "1");
+    QCOMPARE(f.window.LatestRequest(), request);
+    QCOMPARE(f.list->rowCount(), 3);
+}
+
+void TestMainWindow::doubleClickOnEmptySpaceRepicks() {
+    BoardPageServer server;
+    server.SetPage(341, BoardPage(TodayRows));
+    Fixture f(server.Prefix());
+    QVERIFY(f.Ready());
+    QTRY_COMPARE_WITH_TIMEOUT(f.delivered.count(), 1, Delivery);
+
+    // Right after start the selected node is the category "热点": nothing happens.
+    f.DoubleClick(f.tree->viewport(), EmptySpace(f.tree));
+    QCOMPARE(f.window.LatestRequest(), std::uint64_t{1});
+
+    // With a board selected, a double-click below the last node picks it, and again.
+    f.Click(f.tree->viewport(), Centre(f.tree, NodeAt(f.tree, 3)));
+    for (int pick = 1; pick <= 2; ++pick) {
+        f.DoubleClick(f.tree->viewport(), EmptySpace(f.tree));
+        QCOMPARE(f.tree->currentItem(), NodeAt(f.tree, 3));
+        QTRY_COMPARE_WITH_TIMEOUT(f.delivered.count(), 1 + pick, Delivery);
+        QCOMPARE(server.Hits(341), pick);
+        QCOMPARE(f.list->rowCount(), 3); // shown once more, not twice
+        QCOMPARE(Cell(f.list, 2, 1), u"2018胡润百富榜"_s);
+    }
+}
+
+void TestMainWindow::pageWithoutRows_data() {
+    QTest::addColumn<bool>("serverUp");
+    QTest::addColumn<QByteArray>("page");
+    QTest::addColumn<QString>("clipboard");
+    QTest::newRow("no server") << false << QByteArray() << u"copied before"_s;
+    QTest::newRow("404, empty body") << true << QByteArray() << u"copied before"_s;
+    QTest::newRow("page without rows") << true << QByteArray(Gbk("<p>维护中</p>").c_str()) << u"<p>维护中</p>"_s;
+}
+
+// No rows: the list stays empty and no message is shown. A failed download leaves the clipboard as it
+// was; a page that arrived but has no rows goes to the clipboard.
+void TestMainWindow::pageWithoutRows() {
+    QFETCH(bool, serverUp);
+    QFETCH(QByteArray, page);
+    QFETCH(QString, clipboard);
+    BoardPageServer server;
+    if (!page.isEmpty())
+        server.SetPage(341, page.toStdString());
+    const std::string prefix =
+        serverUp ? server.Prefix() : "http://127.0.0.1:" + std::to_string(tovalen::testing::ClosedPort()) + "/buzz?b=";
+    QGuiApplication::clipboard()->setText(u"copied before"_s);
+    Fixture f(prefix);
+    QVERIFY(f.Ready());
+    QTRY_COMPARE_WITH_TIMEOUT(f.delivered.count(), 1, Delivery);
+
+    f.DoubleClickNode(3);
+    QCOMPARE(f.window.windowTitle(), u"Tovalen  \u2014  今日热点"_s);
+    QTRY_COMPARE_WITH_TIMEOUT(f.delivered.count(), 2, Delivery);
+    QCOMPARE(f.list->rowCount(), 0);
+    QCOMPARE(QGuiApplication::clipboard()->text(), clipboard);
+    QVERIFY(!Child<QMessageBox>(f.window, "errorMessage"));
+}
+
+// The first board answers late; its rows must not land in the list of the second board.
+void TestMainWindow::onlyLatestPickIsShown() {
+    BoardPageServer server;
+    server.SetPage(341, BoardPage({{"1", "早先的榜", true, "rise", "1"}, {"2", "迟到", false, "rise", "2"}}),
+                   std::chrono::milliseconds(1500));
+    server.SetPage(42, BoardPage({{"1", "七日第一", false, "fall", "7"}}));
+    Fixture f(server.Prefix());
+    QVERIFY(f.Ready());
+    QTRY_COMPARE_WITH_TIMEOUT(f.delivered.count(), 1, Delivery);
+
+    f.DoubleClickNode(3); // "今日热点", slow
+    f.DoubleClickNode(4); // "七日热点"
+    QTRY_COMPARE_WITH_TIMEOUT(f.delivered.count(), 3, Delivery);
+    QCOMPARE(server.Hits(341), 1);
+    // The late result came back under the older request number and was dropped.
+    const auto late = std::find_if(f.delivered.begin(), f.delivered.end(),
+                                   [](const QList<QVariant>& args) { return args.at(0).toULongLong() == 2; });
+    QVERIFY(late != f.delivered.end());
+    QCOMPARE(late->at(1).toBool(), false);
+
+    QCOMPARE(f.window.windowTitle(), u"Tovalen  \u2014  七日热点"_s);
+    QCOMPARE(f.list->rowCount(), 1);
+    QCOMPARE(Cell(f.list, 0, 1), u"七日第一"_s);
+    QCOMPARE(Cell(f.list, 0, 2), u"-"_s);
+    QCOMPARE(Cell(f.list, 0, 4), u"▼"_s);
+    const tovalen::listcolour::ListControlId listId{reinterpret_cast<std::uintptr_t>(&f.window),
+                                                    reinterpret_cast<std::uintptr_t>(f.list)};
+    const auto mark = tovalen::listcolour::ProcessCellColourRegistry()->Lookup(listId, 1, 4, 0xFFFFFF);
+    QVERIFY(mark);
+    QCOMPARE(mark->text, tovalen::listcolour::Black); // no record from the dropped board's second row
+}
+
+void TestMainWindow::keywordActions_data() {
+    QTest::addColumn<QString>("keyword");
+    QTest::addColumn<QByteArray>("encoded");
+    QTest::newRow("plain") << u"iPhone"_s << QByteArray("iPhone");
+    QTest::newRow("spaces") << u"KT TL"_s << QByteArray("KT%20TL");
+    QTest::newRow("ampersand") << u"A&B"_s << QByteArray("A%26B");
+    QTest::newRow("hash") << u"C#"_s << QByteArray("C%23");
+    QTest::newRow("question") << u"why?"_s << QByteArray("why%3F");
+    QTest::newRow("plus and slash") << u"1+1/2"_s << QByteArray("1%2B1%2F2");
+    QTest::newRow("chinese") << u"中国女排"_s << QByteArray("%E4%B8%AD%E5%9B%BD%E5%A5%B3%E6%8E%92");
+    QTest::newRow("no row selected") << QString() << QByteArray();
+}
+
+// The menu items act on the selected row's keyword: clipboard, status text, and the exact address
+// handed to the browser, the keyword percent-encoded as UTF-8.
+void TestMainWindow::keywordActions() {
+    QFETCH(QString, keyword);
+    QFETCH(QByteArray, encoded);
+    BoardPageServer server;
+    Fixture f(server.Prefix());
+    QVERIFY(f.Ready());
+    QTRY_COMPARE_WITH_TIMEOUT(f.delivered.count(), 1, Delivery);
+    ShowKeywords(f.window, {"其他", keyword.isEmpty() ? "没有选中" : keyword.toStdString()});
+    QCOMPARE(f.list->rowCount(), 2);
+    if (!keyword.isEmpty())
+        f.Click(f.list->viewport(), f.CellRect(1, 0).center());
+    QCOMPARE(f.window.SelectedKeyword(), keyword);
+
+    QGuiApplication::clipboard()->setText(u"old"_s);
+    Child<QAction>(f.window, "copyKeywordAction")->trigger();
+    QCOMPARE(QGuiApplication::clipboard()->text(), keyword);
+    QCOMPARE(f.status->text(), u"复制热点词["_s + keyword + u"]成功。"_s);
+
+    Child<QAction>(f.window, "webSearchAction")->trigger();
+    QCOMPARE(f.status->text(), u"已打开百度搜索["_s + keyword + u"]，请在浏览器查看。"_s);
+    Child<QAction>(f.window, "microblogSearchAction")->trigger();
+    QCOMPARE(f.status->text(), u"已打开微博搜索["_s + keyword + u"]，请在浏览器查看。"_s);
+    QCOMPARE(f.opened.size(), std::size_t{2});
+    QCOMPARE(f.opened[0], "https://www.baidu.com/s?wd=" + encoded);
+    QCOMPARE(f.opened[1], "http://s.weibo.com/weibo/" + encoded);
+}
+
+// A right-click anywhere in the list pops the menu up 3 pixels right of and below the pointer; on a row
+// it also selects that row.
+void TestMainWindow::keywordMenuPopsUpAtPointer() {
+    BoardPageServer server;
+    Fixture f(server.Prefix());
+    QVERIFY(f.Ready());
+    QTRY_COMPARE_WITH_TIMEOUT(f.delivered.count(), 1, Delivery);
+    ShowKeywords(f.window, {"甲", "乙"});
+
+    struct Click {
+        QPoint at;
+        QString selected;
+    };
+    const Click clicks[] = {
+        {f.CellRect(1, 3).center(), u"乙"_s},
+        {QPoint(30, f.list->viewport()->height() - 10), u"乙"_s}, // empty space: the selection stays
+    };
+    for (const Click& click : clicks) {
+        const QPoint global = f.list->viewport()->mapToGlobal(click.at);
+        QCursor::setPos(global);
+        f.Click(f.list->viewport(), click.at, Qt::RightButton);
+        QTRY_VERIFY(f.menu->isVisible());
+        QCOMPARE(f.menu->pos(), QCursor::pos() + QPoint(3, 3));
+        QCOMPARE(f.window.SelectedKeyword(), click.selected);
+        f.menu->close();
+    }
+}
+
+void TestMainWindow::doubleClickOnRowCopiesQuietly() {
+    BoardPageServer server;
+    Fixture f(server.Prefix());
+    QVERIFY(f.Ready());
+    QTRY_COMPARE_WITH_TIMEOUT(f.delivered.count(), 1, Delivery);
+    ShowKeywords(f.window, {"甲", "和平 公开"});
+    QGuiApplication::clipboard()->setText(u"old"_s);
+
+    f.DoubleClick(f.list->viewport(), f.CellRect(1, 1).center());
+    QCOMPARE(QGuiApplication::clipboard()->text(), u"和平 公开"_s);
+    QCOMPARE(f.status->text(), QString());
+}
+
+void TestMainWindow::escapeCloses_data() {
+    QTest::addColumn<QString>("focus");
+    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+    QTest::addColumn<bool>("closes");
+    QTest::newRow("tree") << u"boardTree"_s << Qt::KeyboardModifiers() << true;
+    QTest::newRow("list") << u"rankList"_s << Qt::KeyboardModifiers() << true;
+    QTest::newRow("ctrl") << u"boardTree"_s << Qt::KeyboardModifiers(Qt::ControlModifier) << false;
+    QTest::newRow("shift") << u"rankList"_s << Qt::KeyboardModifiers(Qt::ShiftModifier) << false;
+    QTest::newRow("alt") << u"rankList"_s << Qt::KeyboardModifiers(Qt::AltModifier) << false;
+}
+
+void TestMainWindow::escapeCloses() {
+    QFETCH(QString, focus);
+    QFETCH(Qt::KeyboardModifiers, modifiers);
+    QFETCH(bool, closes);
+    BoardPageServer server;
+    Fixture f(server.Prefix());
+    QVERIFY(f.Ready());
+    auto* target = f.window.findChild<QWidget*>(focus);
+    target->setFocus();
+    QTRY_VERIFY(target->hasFocus());
+
+    QTest::keyClick(target, Qt::Key_Escape, modifiers);
+    QCOMPARE(f.window.isVisible(), !closes);
+}
+
+void TestMainWindow::tabMovesFocusBetweenTreeAndList() {
+    BoardPageServer server;
+    Fixture f(server.Prefix());
+    QVERIFY(f.Ready());
+    f.tree->setFocus();
+    QTRY_VERIFY(f.tree->hasFocus());
+    QTest::keyClick(f.tree, Qt::Key_Tab);
+    QVERIFY(f.list->hasFocus());
+    QTest::keyClick(f.list, Qt::Key_Tab);
+    QVERIFY(f.tree->hasFocus());
+}
+
+// The scrapers' error message is shown without blocking the apply step or the window, and goes with
+// the window.
+void TestMainWindow::errorMessageDoesNotBlock() {
+    BoardPageServer server;
+    Fixture f(server.Prefix());
+    QVERIFY(f.Ready());
+    QTRY_COMPARE_WITH_TIMEOUT(f.delivered.count(), 1, Delivery);
+
+    RefreshBuffer result;
+    result.ShowErrorMessage(Gbk("正则创建失败，请检查正则表达式语句是否有误！"), Gbk("信息："));
+    f.window.ApplyRefresh(f.window.LatestRequest(), result);
+
+    auto* box = Child<QMessageBox>(f.window, "errorMessage");
+    QVERIFY(box);
+    QVERIFY(box->isVisible());
+    QCOMPARE(box->text(), u"正则创建失败，请检查正则表达式语句是否有误！"_s);
+    QCOMPARE(box->windowTitle(), u"信息："_s);
+    QCOMPARE(box->icon(), QMessageBox::Critical);
+    QCOMPARE(box->standardButtons(), QMessageBox::Ok);
+    QVERIFY(!box->isModal());
+    QVERIFY(!QApplication::activeModalWidget());
+
+    QPointer<QMessageBox> watched(box);
+    f.window.close();
+    QTRY_VERIFY(!watched);
+}
+
+QTEST_MAIN(TestMainWindow)
+#include "main_window_test.moc"
