@@ -16,6 +16,7 @@ namespace {
 
 constexpr std::string_view MetaPattern = "<meta.+?charset=[^\\w]?([-\\w]+)";
 constexpr std::size_t MetaSearchBytes = 1024;
+constexpr std::size_t ConvertSliceBytes = 64 * 1024;
 
 struct Composition {
     char16_t base;
@@ -102,7 +103,7 @@ bool DecodeCharset(std::string_view bytes, const std::string& charset, std::u16s
     std::string buffer(bytes.size() * 2 + 16, '\0');
     std::size_t written = 0;
     char* in = const_cast<char*>(bytes.data());
-    std::size_t inLeft = bytes.size();
+    const char* const end = bytes.data() + bytes.size();
     auto appendReplacement = [&] {
         if (buffer.size() - written < 2)
             buffer.resize(buffer.size() * 2);
@@ -110,8 +111,11 @@ bool DecodeCharset(std::string_view bytes, const std::string& charset, std::u16s
         buffer[written++] = static_cast<char>(0xFF);
     };
     for (;;) {
-        // Once the input is used up, one more call flushes what a stateful converter still holds.
-        const bool flushing = inLeft == 0;
+        // Once the input is used up, one more call flushes what a stateful converter still holds. The input
+        // goes in slices, so that a body full of bad bytes costs no more than a clean one.
+        const bool flushing = in == end;
+        std::size_t inLeft = std::min(static_cast<std::size_t>(end - in), ConvertSliceBytes);
+        const bool lastSlice = in + inLeft == end;
         char* outPtr = buffer.data() + written;
         std::size_t outLeft = buffer.size() - written;
         const std::size_t rc =
@@ -123,10 +127,12 @@ bool DecodeCharset(std::string_view bytes, const std::string& charset, std::u16s
         } else if (error == EILSEQ && !flushing) {
             appendReplacement();
             ++in;
-            --inLeft;
         } else if (error == EINVAL && !flushing) {
-            appendReplacement();
-            inLeft = 0;
+            // A sequence cut off at the end of a slice is taken again with the next one.
+            if (lastSlice) {
+                appendReplacement();
+                in = const_cast<char*>(end);
+            }
         } else if (error != 0 || flushing) {
             break;
         }

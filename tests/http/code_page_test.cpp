@@ -1,5 +1,6 @@
 #include "http/code_page.h"
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -163,7 +164,16 @@ TEST(CodePage, DecodePageCharsetLargeBody) {
     regex::RegexObject re;
     const std::string decoded = DecodePageCharset(body, body, re);
     EXPECT_EQ(decoded.substr(0, 40), "<meta charset=utf-8><td>\xC4\xE3\xBA\xC3</td>\r\n?<td>");
-    EXPECT_LT(decoded.size(), body.size());
+    EXPECT_EQ(std::count(decoded.begin(), decoded.end(), '?'), std::count(body.begin(), body.end(), '\xFF'));
+
+    // Characters across the 64 KiB slices that the body is decoded in.
+    for (const std::size_t at : {65534u, 65535u, 65536u}) {
+        SCOPED_TRACE(at);
+        const std::string meta = "<meta charset=utf-8>";
+        const std::string straddling = meta + std::string(at - meta.size(), 'a') + "\xE4\xBD\xA0\xE5\xA5\xBD";
+        EXPECT_EQ(DecodePageCharset(straddling, straddling, re),
+                  meta + std::string(at - meta.size(), 'a') + "\xC4\xE3\xBA\xC3");
+    }
 }
 
 std::string ReadSharedPage(const char* name) {
