@@ -240,17 +240,17 @@ bool RegexObject::Create(std::string_view pattern, std::string_view subject, boo
         const std::size_t stride = 2 * (static_cast<std::size_t>(groups) + 1);
         const auto* data = reinterpret_cast<PCRE2_SPTR>(units.data());
         const std::size_t length = units.size();
-        // The subject is valid UTF-16 by construction; the engine checks it once and then trusts it.
-        std::uint32_t matchOptions = 0;
+        // DecodeGbk never yields a surrogate, so the subject is valid UTF-16 by construction and the
+        // engine's own check (as long as a trend scan of a whole page) is skipped.
+        constexpr std::uint32_t MatchOptions = PCRE2_NO_UTF_CHECK;
         std::vector<std::uint32_t> offsets;
         for (std::size_t start = 0; start <= length;) {
-            const int rc = pcre2_match(compiled->code, data, length, start, matchOptions, compiled->matchData,
+            const int rc = pcre2_match(compiled->code, data, length, start, MatchOptions, compiled->matchData,
                                        engine.MatchContext());
+            if (rc < 0 && rc != PCRE2_ERROR_NOMATCH)
+                return false; // a limit was hit or the engine failed: no list of matches
             if (rc == PCRE2_ERROR_NOMATCH)
                 break;
-            if (rc < 0)
-                return false; // a limit was hit or the engine failed: no list of matches
-            matchOptions = PCRE2_NO_UTF_CHECK;
             const PCRE2_SIZE* ovector = pcre2_get_ovector_pointer(compiled->matchData);
             for (std::size_t k = 0; k < stride; ++k)
                 offsets.push_back(ovector[k] == PCRE2_UNSET ? Unset : static_cast<std::uint32_t>(ovector[k]));

@@ -1,5 +1,6 @@
 #include "text/gbk_codec.h"
 
+#include <algorithm>
 #include <random>
 #include <string>
 
@@ -98,6 +99,11 @@ TEST(GbkCodec, RandomBytesRoundTripWithEscape) {
         for (char& c : gbk)
             c = static_cast<char>(round % 2 ? byte(random) : 0x80 | byte(random)); // half mostly non-ASCII
         const std::u16string decoded = DecodeGbk(gbk, InvalidGbk::Escape);
+        // Never a surrogate: the regex engine relies on decoded text being valid UTF-16 without checking it.
+        const auto isSurrogate = [](char16_t u) { return u >= 0xD800 && u <= 0xDFFF; };
+        const std::u16string replaced = DecodeGbk(gbk);
+        ASSERT_TRUE(std::none_of(decoded.begin(), decoded.end(), isSurrogate));
+        ASSERT_TRUE(std::none_of(replaced.begin(), replaced.end(), isSurrogate));
         ASSERT_EQ(EncodeGbk(decoded, InvalidGbk::Escape), gbk);
         for (std::size_t unit = 0; unit <= decoded.size(); unit += 7)
             ASSERT_EQ(GbkByteOffsetOfUnit(gbk, unit), EncodeGbk(decoded.substr(0, unit), InvalidGbk::Escape).size());
