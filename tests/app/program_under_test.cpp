@@ -1,17 +1,51 @@
 // The program as shipped, but fetching boards from the prefix given as the first argument; any input on
-// standard input closes the window, as the user's close button would.
+// standard input closes the window, as the user's close button would. With "first-paint" as the second
+// argument it closes itself once the window has been painted (for start-up measurements).
+
+#include <string_view>
 
 #include <unistd.h>
 
+#include <QEvent>
 #include <QSocketNotifier>
+#include <QTimer>
 
 #include "app/main_window.h"
 #include "app/program.h"
 
+namespace {
+
+// Closes the window after its first paint event has been handled.
+class CloseAfterFirstPaint : public QObject {
+public:
+    explicit CloseAfterFirstPaint(QWidget& window)
+        : QObject(&window)
+        , m_window(window) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == &m_window && event->type() == QEvent::Paint) {
+            m_window.removeEventFilter(this);
+            QTimer::singleShot(0, &m_window, [this] { m_window.close(); });
+        }
+        return false;
+    }
+
+private:
+    QWidget& m_window;
+};
+
+} // namespace
+
 int main(int argc, char** argv) {
     if (argc < 2)
         return 2;
-    tovalen::app::RunProgram(argv[0], argv[1], [](tovalen::app::MainWindow& window) {
+    const bool firstPaint = argc > 2 && std::string_view(argv[2]) == "first-paint";
+    tovalen::app::RunProgram(argv[0], argv[1], [firstPaint](tovalen::app::MainWindow& window) {
+        if (firstPaint) {
+            window.installEventFilter(new CloseAfterFirstPaint(window));
+            return;
+        }
         auto* input = new QSocketNotifier(STDIN_FILENO, QSocketNotifier::Read, &window);
         QObject::connect(input, &QSocketNotifier::activated, &window, [&window, input] {
             char buffer[64];
