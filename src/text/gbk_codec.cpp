@@ -109,6 +109,28 @@ std::size_t WidenAscii(const unsigned char* in, const unsigned char* end, char16
     return static_cast<std::size_t>(p - in);
 }
 
+// Narrows the ASCII run at the front of [in, end) into `out`; returns how many code units it took.
+std::size_t NarrowAscii(const char16_t* in, const char16_t* end, char* out) {
+    const char16_t* p = in;
+#if defined(__SSE2__)
+    while (end - p >= 16) {
+        const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 8));
+        // Packing saturates units 0x80-0x7FFF to a byte with its top bit set; units from 0x8000 up have the
+        // top bit of their own high byte set. Either way a sign mask shows them.
+        const __m128i bytes = _mm_packus_epi16(low, high);
+        if (_mm_movemask_epi8(bytes) != 0 || _mm_movemask_epi8(_mm_or_si128(low, high)) != 0)
+            break;
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), bytes);
+        p += 16;
+        out += 16;
+    }
+#endif
+    while (p < end && *p < 0x80)
+        *out++ = static_cast<char>(*p++);
+    return static_cast<std::size_t>(p - in);
+}
+
 } // namespace
 
 std::u16string DecodeGbk(std::string_view gbk, InvalidGbk invalid) {
@@ -154,11 +176,12 @@ std::string EncodeGbk(std::u16string_view utf16, InvalidGbk invalid) {
     const char16_t* p = utf16.data();
     const char16_t* end = p + utf16.size();
     while (p < end) {
+        const std::size_t ascii = NarrowAscii(p, end, out);
+        p += ascii;
+        out += ascii;
+        if (p == end)
+            break;
         const char16_t unit = *p++;
-        if (unit < 0x80) {
-            *out++ = static_cast<char>(unit);
-            continue;
-        }
         const std::uint16_t code = tables.encode[unit];
         if (code >= 0x100) {
             *out++ = static_cast<char>(code >> 8);

@@ -58,6 +58,14 @@ TEST(GbkCodec, Encodes) {
         {"escapes of ASCII bytes do not exist", u"\uF741", "?", "?"},
         {"replacement character", u"\uFFFD", "?", "?"},
         {"zero unit", std::u16string(u"a\0", 2), std::string("a\0", 2), std::string("a\0", 2)},
+        // Long ASCII runs are narrowed 16 units at a time; whatever follows must still be seen.
+        {"ASCII run, then a unit above 0x7FFF", std::u16string(20, u'a') + u"\u9F99" + std::u16string(17, u'b'),
+         std::string(20, 'a') + "\xC1\xFA" + std::string(17, 'b'),
+         std::string(20, 'a') + "\xC1\xFA" + std::string(17, 'b')},
+        {"ASCII run, then an escape", std::u16string(15, u'a') + u"\uF7C4" + std::u16string(16, u'b'),
+         std::string(15, 'a') + "?" + std::string(16, 'b'), std::string(15, 'a') + "\xC4" + std::string(16, 'b')},
+        {"ASCII run, then U+0080", std::u16string(16, u'a') + u"\u0080" + std::u16string(15, u'b'),
+         std::string(16, 'a') + "?" + std::string(15, 'b'), std::string(16, 'a') + "?" + std::string(15, 'b')},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
