@@ -1,5 +1,6 @@
 #include "scrape/ranking_rows_scraper.h"
 
+#include <algorithm>
 #include <deque>
 #include <map>
 #include <optional>
@@ -7,6 +8,7 @@
 
 #include "regex/regex_object.h"
 #include "scrape/board_patterns.h"
+#include "scrape/candidate_lines.h"
 #include "text/gbk_text.h"
 
 namespace tovalen::scrape {
@@ -42,8 +44,8 @@ const std::string& NoMark() {
 }
 
 // Runs one row pattern over the page; the number of rows, 0 when the engine gives no list of matches.
-int CountRows(regex::RegexObject& re, std::string_view pattern, const std::string& page) {
-    if (!re.Create(pattern, page, CaseSensitive, Multiline, Global, ExpandQuotePlaceholder))
+int CountRows(regex::RegexObject& re, std::string_view pattern, const std::string& rowLines) {
+    if (!re.Create(pattern, rowLines, CaseSensitive, Multiline, Global, ExpandQuotePlaceholder))
         return 0;
     return re.GetMatchCount();
 }
@@ -84,16 +86,23 @@ int ScrapeRankingRows(const std::string& page, ReportList& list) {
 }
 
 int ScrapeRankingRows(const std::string& page, ReportList& list, const RowPatterns& patterns) {
+    // The engine runs over the lines that rows can cover, with the same matches as over the whole page.
+    const CandidateLines rowLines = RowCandidateLines(page);
     regex::RegexObject first;
-    if (!first.Create(patterns.first, page, CaseSensitive, Multiline, Global, ExpandQuotePlaceholder)) {
+    if (!first.Create(patterns.first, rowLines.text, CaseSensitive, Multiline, Global, ExpandQuotePlaceholder)) {
         list.ShowErrorMessage(CreateFailedMessage(), CreateFailedCaption());
         return 0;
     }
-    // A later pattern that the engine cannot run counts as finding no rows.
+    // No pattern finds more rows than there are lines with a rank span, and a tie goes to the earlier
+    // pattern: once one finds that many, the later ones need not run. A later pattern that the engine
+    // cannot run finds no rows.
     regex::RegexObject second;
     regex::RegexObject third;
-    const int counts[] = {first.GetMatchCount(), CountRows(second, patterns.second, page),
-                          CountRows(third, patterns.third, page)};
+    int counts[] = {first.GetMatchCount(), 0, 0};
+    if (counts[0] < rowLines.openingLines)
+        counts[1] = CountRows(second, patterns.second, rowLines.text);
+    if (std::max(counts[0], counts[1]) < rowLines.openingLines)
+        counts[2] = CountRows(third, patterns.third, rowLines.text);
     const regex::RegexObject* const objects[] = {&first, &second, &third};
     int winner = 0;
     for (int k = 1; k < 3; ++k)

@@ -19,6 +19,7 @@ struct RowPatterns {
 };
 
 /// ScrapeRankingRows with other row patterns (RowPattern1..3 otherwise); lets a test make one unusable.
+/// Like those, each must begin with the rank span's opening and end within the fifth line after it.
 int ScrapeRankingRows(const std::string& page, ReportList& list, const RowPatterns& patterns);
 
 } // namespace tovalen::scrape

@@ -4,6 +4,7 @@
 
 #include "regex/regex_object.h"
 #include "scrape/board_patterns.h"
+#include "scrape/candidate_lines.h"
 #include "text/gbk_text.h"
 
 namespace tovalen::scrape {
@@ -37,8 +38,10 @@ int ScrapeTrends(const std::string& page, ReportList& list) {
 }
 
 int ScrapeTrends(const std::string& page, ReportList& list, std::string_view trendPattern) {
+    // The engine runs over the lines that hold trend spans, with the same matches as over the whole page.
+    const CandidateLines trendLines = TrendCandidateLines(page);
     regex::RegexObject re;
-    if (!re.Create(trendPattern, page, /*caseSensitive=*/false, /*multiline=*/false, /*global=*/true,
+    if (!re.Create(trendPattern, trendLines.text, /*caseSensitive=*/false, /*multiline=*/false, /*global=*/true,
                    /*expandQuotePlaceholder=*/true))
         return 0;
     const int n = re.GetMatchCount();

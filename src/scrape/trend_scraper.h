@@ -12,6 +12,7 @@ namespace tovalen::scrape {
 int ScrapeTrends(const std::string& page, ReportList& list);
 
 /// ScrapeTrends with another trend pattern (TrendPattern otherwise); lets a test make it unusable.
+/// Like TrendPattern, it must begin with the trend span's opening and end on the same line.
 int ScrapeTrends(const std::string& page, ReportList& list, std::string_view trendPattern);
 
 } // namespace tovalen::scrape

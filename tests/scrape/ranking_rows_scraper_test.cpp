@@ -103,6 +103,7 @@ TEST(ScrapeRankingRows, PageWithoutRowsGoesToTheClipboardUnlessEmpty) {
 TEST(ScrapeRankingRows, MostRowsWinEarlierOnATieRefusedPatternsCountNone) {
     const std::string broken = "<span class=\"num-(";
     const std::string rankClassAndRank = "<span class=\"num-(.*?)\">(.*?)</span>";
+    const std::string rankCell = rankClassAndRank + "\r\n\t\t\t\t\t</td>";
     struct Case {
         const char* name;
         RowPatterns patterns;
@@ -121,10 +122,11 @@ TEST(ScrapeRankingRows, MostRowsWinEarlierOnATieRefusedPatternsCountNone) {
         {"second refused: the third wins", {RowPattern1, broken, RowPattern3}, 10, "1", {0, 3, 6}},
         {"third refused: the second wins", {RowPattern1, RowPattern2, broken}, 10, "1", {0, 3, 6}},
         {"second and third refused: the first's rows stand", {RowPattern1, broken, broken}, 7, "1", {0, 1, 3}},
-        {"a tie goes to the earlier pattern", {RowPattern1, RowPattern2, rankClassAndRank}, 10, "1", {0, 3, 6}},
-        {"more rows win over an earlier pattern", {RowPattern1, broken, rankClassAndRank}, 10, "top", {}},
+        {"a tie goes to the earlier pattern", {RowPattern1, RowPattern2, rankCell}, 10, "1", {0, 3, 6}},
+        {"more rows win over an earlier pattern", {RowPattern1, RowPattern2, rankClassAndRank}, 11, "top", {}},
     };
-    const std::string page = FixturePage("board-mixed.html");
+    // Ten rows, three of which the first pattern misses, and a rank span that begins no row.
+    const std::string page = FixturePage("board-mixed.html") + "<span class=\"num-top\">0</span>\r\n";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         RecordingReportList list;

@@ -50,8 +50,10 @@ TEST(ScrapeTrends, TrendWordsAreComparedExactly) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.span);
         RecordingReportList list = ListWithRows(1);
-        list.rows[0][4] = "?";
-        EXPECT_EQ(ScrapeTrends(std::string("<td class=\"last\">\r\n\t\t\t \t\t\t\t") + c.span + "\r\n</td>", list), 1);
+        list.rows[0][4] = std::string(1, '?'); // not from a literal: GCC 12 -O3 warns wrongly (-Wrestrict)
+        std::string page = "<td class=\"last\">\r\n\t\t\t \t\t\t\t";
+        page.append(c.span).append("\r\n</td>");
+        EXPECT_EQ(ScrapeTrends(page, list), 1);
         EXPECT_EQ(list.rows[0][3], "288726");
         EXPECT_EQ(list.rows[0][4], c.mark);
         const std::vector<ColourCall> expectedCalls =
