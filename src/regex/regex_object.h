@@ -9,7 +9,10 @@ namespace tovalen::regex {
 /// One regular expression run over one GBK subject; matches and groups are numbered from 1.
 /// Matching works on characters: the pattern and subject are decoded from GBK, so "." takes one Chinese
 /// character, "." never matches a line feed and \w is ASCII only. Every failure is an empty result
-/// (false, 0, the empty text); the object stays usable and the next Create starts over.
+/// (false, 0, the empty text); the object stays usable and the next Create starts over. A pattern that runs
+/// away (match limit, or a group repeated too deep for the JIT stack) fails Create like a rejected one.
+/// Compiled patterns and the last decoded subject are cached per thread, so the scrapers' several patterns
+/// over one page compile and decode once. An object belongs to one thread at a time.
 ///
 ///     RegexObject re;
 ///     if (re.Create(pattern, page, false, false, true, true))
@@ -26,18 +29,21 @@ public:
     bool Create(std::string_view pattern, std::string_view subject, bool caseSensitive = false, bool multiline = true,
                 bool global = true, bool expandQuotePlaceholder = false);
 
-    /// The pattern that was run (after placeholder expansion); empty when there is none.
+    /// The pattern that was run (after placeholder expansion), also when the engine rejected it; empty
+    /// before the first Create.
     std::string GetPattern() const;
 
-    /// The subject with every match replaced by `replacement` ($1..$99, $& and $$ as in ECMAScript).
+    /// The subject with the matches of the last Create replaced by `replacement` ($1..$99, $&, $`, $' and $$
+    /// as in ECMAScript; any other "$" stands for itself); empty when the last Create failed.
     std::string Replace(std::string_view replacement) const;
 
     int GetMatchCount() const;
 
-    /// Text of match i; `position` (when given) receives its 0-based byte offset in the subject.
+    /// Text of match i; `position` (when given) receives its exact 0-based byte offset in the subject, or -1
+    /// when there is no such text.
     std::string GetMatchText(int i, int* position = nullptr) const;
 
-    /// Text of group j of match i; empty when out of range or when the group took no part.
+    /// Text of group j of match i; empty when out of range or when the group took no part (position -1).
     std::string GetSubMatchText(int i, int j, int* position = nullptr) const;
 
     /// Number of capturing groups of the pattern; 0 when there is no match.

@@ -13,7 +13,9 @@ enum class InvalidGbk {
     Escape,  ///< each such byte b becomes U+F700 + b, which EncodeGbk(Escape) turns back into b (lossless)
 };
 
-/// Decodes GBK into UTF-16 code units. Zero bytes are decoded like any other byte.
+/// Decodes GBK into UTF-16 code units, one per character (0x80 is U+20AC, as the converter has it). Zero
+/// bytes are decoded like any other byte. A byte that starts no valid character is invalid on its own and
+/// the byte after it is read afresh, so a quote or line feed behind a stray lead byte keeps its meaning.
 std::u16string DecodeGbk(std::string_view gbk, InvalidGbk invalid = InvalidGbk::Replace);
 
 /// Encodes UTF-16 into GBK. Characters that GBK cannot hold (and lone surrogates) become "?";

@@ -10,12 +10,13 @@ namespace tovalen::text {
 /// Positions count bytes from 1; a search that finds nothing yields NotFound.
 inline constexpr int NotFound = -1;
 
-/// True when `byte` starts a double-byte GBK character (0x81-0xFE) and is followed by a byte in the text.
-/// A lead byte at the very end of a text counts as a character of its own.
+/// True for the lead bytes 0x81-0xFE: with a byte behind it in the text, such a byte starts a double-byte
+/// character. A lead byte at the very end of a text counts as a character of its own.
 bool IsLeadByte(unsigned char byte);
 
 /// First occurrence of `needle` in `text` at or after the 1-based `start` (1 or less: the first byte).
-/// Steps over double-byte characters, so a match never begins on a trail byte. `ignoreCase` folds A-Z only.
+/// Steps over double-byte characters, so a match never begins on a trail byte (a `start` on a trail byte
+/// moves on to the next character). `ignoreCase` folds A-Z only, and never in a double-byte character.
 /// An empty needle yields `start` (clamped to 1) when a byte remains there, else NotFound.
 int Search(std::string_view text, std::string_view needle, int start = 1, bool ignoreCase = false);
 
