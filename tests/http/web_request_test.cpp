@@ -21,7 +21,6 @@
 #include "support/http_test_server.h"
 #include "support/raw_test_server.h"
 #include "support/test_certificates.h"
-#include "text/gbk_text.h"
 
 namespace tovalen::http {
 namespace {
@@ -33,10 +32,11 @@ using testsupport::RawConnection;
 using testsupport::RawTestServer;
 using testsupport::TestCertificates;
 
-const std::string NoResponse = text::Gbk("712 服务器未响应!");
-const std::string SendFailed = text::Gbk("711 发送请求失败!");
-const std::string ReadFailed = text::Gbk("713 读取数据失败!");
-const std::string BadAddress = text::Gbk("701 解析URL地址失败!");
+// The failure texts as the bytes the caller receives (GBK).
+const std::string BadAddress = "701 \xBD\xE2\xCE\xF6URL\xB5\xD8\xD6\xB7\xCA\xA7\xB0\xDC!"; // 701 解析URL地址失败!
+const std::string SendFailed = "711 \xB7\xA2\xCB\xCD\xC7\xEB\xC7\xF3\xCA\xA7\xB0\xDC!";    // 711 发送请求失败!
+const std::string NoResponse = "712 \xB7\xFE\xCE\xF1\xC6\xF7\xCE\xB4\xCF\xEC\xD3\xA6!";    // 712 服务器未响应!
+const std::string ReadFailed = "713 \xB6\xC1\xC8\xA1\xCA\xFD\xBE\xDD\xCA\xA7\xB0\xDC!";    // 713 读取数据失败!
 
 constexpr const char* DefaultUserAgent = "Mozilla/5.0 (compatible; MSIE 9.0; Windows NT 6.1; WOW64; Trident/5.0)";
 
@@ -241,9 +241,9 @@ TEST_F(WebRequestTest, PageInAnotherCharsetComesBackAsGbk) {
 TEST_F(WebRequestTest, ManyRequestsAtOnceOnManyThreads) {
     std::atomic<int> good{0};
     std::vector<std::thread> threads;
-    for (int t = 0; t < 8; ++t)
+    for (int t = 0; t < 4; ++t)
         threads.emplace_back([&] {
-            for (int i = 0; i < 5; ++i) {
+            for (int i = 0; i < 10; ++i) {
                 const Call call = Fetch(server.url("/page"));
                 if (call.page == "<html>hello</html>" && call.result.newCookies == "a=1; b=2")
                     ++good;
@@ -308,7 +308,7 @@ TEST_F(WebRequestTest, PostBodyAndItsContentType) {
         const char* name;
         int method;
         const char* extraHeaders;
-        const char* postData;
+        std::string postData;
         const char* verb;
         std::size_t contentTypes;
         const char* contentType;
@@ -322,6 +322,9 @@ TEST_F(WebRequestTest, PostBodyAndItsContentType) {
         {"other methods get none", 3, "", "data", "PUT", 0, ""},
         {"unless the caller gives one", 3, "Content-Type: text/plain", "data", "PUT", 1, "text/plain"},
         {"a body with DELETE", 5, "", "gone", "DELETE", 0, ""},
+        // Past 1 MiB libcurl would ask for "100-continue" and wait for a server that may never answer it.
+        {"a large body goes at once", 1, "Content-Type: text/plain", std::string(3 << 20, 'z'), "POST", 1,
+         "text/plain"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -332,8 +335,8 @@ TEST_F(WebRequestTest, PostBodyAndItsContentType) {
         EXPECT_EQ(Fetch(server.url("/echo"), options).page, "echo");
         const auto sent = server.lastRequest();
         EXPECT_EQ(sent.method, c.verb);
-        EXPECT_EQ(sent.body, c.postData);
-        EXPECT_EQ(sent.header("Content-Length"), std::to_string(std::string(c.postData).size()));
+        EXPECT_TRUE(sent.body == c.postData);
+        EXPECT_EQ(sent.header("Content-Length"), std::to_string(c.postData.size()));
         EXPECT_EQ(sent.headerCount("Content-Type"), c.contentTypes);
         EXPECT_EQ(sent.header("Content-Type"), c.contentType);
         EXPECT_EQ(sent.headerCount("Expect"), 0u);
@@ -712,7 +715,7 @@ protected:
 TEST_F(WebRequestTls, TrustedServerAnswers) {
     const Call call = Fetch(secure->url("/page"), WithTimeout(2), {}, certs.caFile);
     EXPECT_EQ(call.page, "<html>hello</html>");
-    EXPECT_EQ(call.result.statusText, "200 OK") << "HTTP/1.1 even where TLS could offer h2";
+    EXPECT_EQ(call.result.statusText, "200 OK");
 }
 
 TEST_F(WebRequestTls, UntrustedCertificateIsASendFailure) {
