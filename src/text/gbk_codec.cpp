@@ -2,7 +2,6 @@
 
 #include <array>
 #include <cstdint>
-#include <memory>
 
 #include <iconv.h>
 #if defined(__SSE2__)
@@ -84,8 +83,9 @@ struct Tables {
 };
 
 const Tables& GetTables() {
-    // Built on first use; C++ makes this initialisation thread-safe.
-    static const std::unique_ptr<const Tables> tables = std::make_unique<const Tables>();
+    // Built on first use (C++ makes this initialisation thread-safe) and never destroyed, so a worker that
+    // still decodes while the program ends does not read freed tables.
+    static const Tables* const tables = new Tables();
     return *tables;
 }
 
