@@ -119,6 +119,29 @@ TEST(TextRules, ReplaceAll) {
     EXPECT_EQ(ReplaceAll(pattern, QuotePlaceholder, "\""), "href=\"x\"");
 }
 
+// 10 MB inputs: every rule walks a text once, so these finish quickly and give exact results.
+TEST(TextRules, LargeInputs) {
+    const std::size_t size = 10u << 20;
+    const std::string leads(size, '\x81'); // 5 M characters 81 81
+    EXPECT_EQ(Search(leads, "\x81\x81", static_cast<int>(size) - 2), static_cast<int>(size) - 1);
+    EXPECT_EQ(Search(leads, "\x81\x81", static_cast<int>(size) - 2, true), static_cast<int>(size) - 1);
+    EXPECT_EQ(Search(leads + "\x81", "\x81@"), NotFound);
+
+    std::string cookies;
+    while (cookies.size() < size)
+        cookies += "a=1;;";
+    const std::vector<std::string> pieces = Split(cookies, ";");
+    ASSERT_EQ(pieces.size(), cookies.size() / 5 * 2); // the empty piece after the final ";" is dropped
+    EXPECT_EQ(pieces.front(), "a=1");
+    EXPECT_EQ(pieces[1], "");
+    EXPECT_EQ(pieces.back(), "");
+
+    const std::string spaces = std::string(size, ' ') + "x" + std::string(size / 2, ' ');
+    EXPECT_EQ(Trim(spaces), "x");
+    EXPECT_EQ(RemoveAllSpaces(spaces), "x");
+    EXPECT_EQ(ReplaceAll(cookies, ";;", ";").size(), cookies.size() / 5 * 4);
+}
+
 TEST(TextRules, GbkConvertsUtf8Literals) {
     EXPECT_EQ(Gbk("新"), "\xD0\xC2");
     EXPECT_EQ(Gbk("▲▼"), "\xA1\xF8\xA8\x8B");
