@@ -614,6 +614,8 @@ std::string Perform(const std::string& caFile, const std::string& url, WebReques
             return fail(Failure::Receive);
     }
 
+    // A proxy that refuses the tunnel is answered like any response (its status, headers and cookies); libcurl
+    // reads no body of a refused CONNECT, so that page is empty.
     const bool tunnel = outcome == Outcome::TunnelRefused;
     ProcessResponseHeaders(ToUtf16(tunnel ? exchange.tunnelBlock : exchange.headerBlock), result.responseHeaders,
                            result.statusText, result.newCookies, result.redirectLocation, options.cookies,

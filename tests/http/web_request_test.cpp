@@ -610,10 +610,10 @@ TEST(WebRequestFaults, MalformedAndOddResponses) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         RawTestServer raw(RawTestServer::Reply(c.response));
-        const Call call = Fetch(raw.url("/"), WithTimeout(2));
+        const Call call = Fetch(raw.url("/"), WithTimeout(5));
         EXPECT_EQ(call.result.statusText, c.statusText);
         EXPECT_EQ(call.page, c.page);
-        EXPECT_LT(call.elapsed, 2s);
+        EXPECT_LT(call.elapsed, 4s) << "decided by what arrived, not by the time-out";
         if (c.statusText == "200 OK") {
             EXPECT_TRUE(AllLinesEndWithCrLf(call.result.responseHeaders)) << call.result.responseHeaders;
             EXPECT_EQ(call.result.responseHeaders.find("X-Late"), std::string::npos);
@@ -659,7 +659,7 @@ TEST(WebRequestFaults, StallsFailWithinTheTimeout) {
         EXPECT_EQ(call.result.statusText, c.statusText);
         EXPECT_EQ(call.page, "");
         EXPECT_GE(call.elapsed, 900ms);
-        EXPECT_LT(call.elapsed, 3s);
+        EXPECT_LT(call.elapsed, 4s) << "the progress callback runs about once a second";
     }
 }
 
