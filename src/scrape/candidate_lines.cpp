@@ -9,9 +9,10 @@ namespace tovalen::scrape {
 
 namespace {
 
-constexpr std::string_view SpanOpening = "span class=\""; // after the "<"
-constexpr std::string_view RankClass = "num-";
-constexpr std::string_view TrendClass = "icon-";
+// Both openings end in a hyphen, which is far rarer on a page than "<": the scan looks for hyphens and
+// then at what stands before them.
+constexpr std::string_view RankOpening = "<span class=\"num"; // then "-"
+constexpr std::string_view TrendOpening = "<span class=\"icon";
 
 // ASCII letters in either case, as the patterns match them; every other byte exactly.
 bool StartsWithIgnoringAsciiCase(std::string_view text, std::size_t at, std::string_view ascii) {
@@ -33,27 +34,28 @@ std::size_t NextLineStart(std::string_view page, std::size_t at) {
     return lineFeed ? static_cast<std::size_t>(static_cast<const char*>(lineFeed) - page.data()) + 1 : page.size();
 }
 
-// Keeps, for every span opening of the given class, the line it stands on and `linesAfter` more lines.
-CandidateLines KeepLines(std::string_view page, std::string_view spanClass, int linesAfter) {
+// Keeps, for every opening (up to its closing hyphen), the line it stands on and `linesAfter` more lines.
+CandidateLines KeepLines(std::string_view page, std::string_view opening, int linesAfter) {
     CandidateLines result;
     std::vector<std::pair<std::size_t, std::size_t>> ranges; // [from, to) of the page, in order, disjoint
     std::size_t keptUpTo = 0;
-    std::size_t lineStart = 0; // of the line that holds `at`, once known
-    std::size_t lineSearchedFrom = 0;
+    std::size_t lineStart = 0;        // of the line that holds the opening
+    std::size_t lineSearchedFrom = 0; // a line start; no line feed between it and `lineStart` is unseen
     std::size_t at = 0;
     while (at < page.size()) {
-        const void* found = std::memchr(page.data() + at, '<', page.size() - at);
+        const void* found = std::memchr(page.data() + at, '-', page.size() - at);
         if (!found)
             break;
-        at = static_cast<std::size_t>(static_cast<const char*>(found) - page.data()) + 1;
-        if (!StartsWithIgnoringAsciiCase(page, at, SpanOpening) ||
-            !StartsWithIgnoringAsciiCase(page, at + SpanOpening.size(), spanClass))
+        const auto hyphen = static_cast<std::size_t>(static_cast<const char*>(found) - page.data());
+        at = hyphen + 1;
+        if (hyphen < opening.size() || !StartsWithIgnoringAsciiCase(page, hyphen - opening.size(), opening))
             continue;
+        const std::size_t openingAt = hyphen - opening.size();
         // The line start: the last line feed before the opening, looked for only since the last search.
-        const std::string_view before = page.substr(lineSearchedFrom, at - lineSearchedFrom);
+        const std::string_view before = page.substr(lineSearchedFrom, openingAt - lineSearchedFrom);
         if (const std::size_t lineFeed = before.rfind('\n'); lineFeed != std::string_view::npos)
             lineStart = lineSearchedFrom + lineFeed + 1;
-        const std::size_t nextLine = NextLineStart(page, at);
+        const std::size_t nextLine = NextLineStart(page, openingAt);
         std::size_t end = nextLine;
         for (int k = 0; k < linesAfter && end < page.size(); ++k)
             end = NextLineStart(page, end);
@@ -84,11 +86,11 @@ CandidateLines KeepLines(std::string_view page, std::string_view spanClass, int 
 } // namespace
 
 CandidateLines RowCandidateLines(std::string_view page) {
-    return KeepLines(page, RankClass, 5);
+    return KeepLines(page, RankOpening, 5);
 }
 
 CandidateLines TrendCandidateLines(std::string_view page) {
-    return KeepLines(page, TrendClass, 0);
+    return KeepLines(page, TrendOpening, 0);
 }
 
 } // namespace tovalen::scrape
