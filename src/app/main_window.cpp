@@ -279,15 +279,19 @@ void MainWindow::ShowKeywordMenu() {
     m_keywordMenu->popup(QCursor::pos() + QPoint(3, 3));
 }
 
-QString MainWindow::SelectedKeyword() const {
+int MainWindow::SelectedRow() const {
     const QItemSelectionModel* selection = m_rankList->selectionModel();
     for (int row = 0; row < m_rankList->rowCount(); ++row) {
-        if (selection->isRowSelected(row, QModelIndex())) {
-            const QTableWidgetItem* item = m_rankList->item(row, 1);
-            return item ? item->text() : QString();
-        }
+        if (selection->isRowSelected(row, QModelIndex()))
+            return row;
     }
-    return {};
+    return -1;
+}
+
+QString MainWindow::SelectedKeyword() const {
+    const int row = SelectedRow();
+    const QTableWidgetItem* item = row < 0 ? nullptr : m_rankList->item(row, 1);
+    return item ? item->text() : QString();
 }
 
 void MainWindow::CopyKeyword() {
@@ -308,8 +312,11 @@ void MainWindow::OpenMicroblogSearch() {
     SetStatusText(u"已打开微博搜索["_s + keyword + u"]，请在浏览器查看。"_s);
 }
 
+// A double-click where no row is selected (an empty list, before any row was chosen) copies nothing: it
+// would silently replace what the user had on the clipboard with an empty text.
 void MainWindow::CopyKeywordQuietly() {
-    SetClipboardText(SelectedKeyword());
+    if (SelectedRow() >= 0)
+        SetClipboardText(SelectedKeyword());
 }
 
 void MainWindow::SetUrlOpener(UrlOpener opener) {

@@ -57,7 +57,8 @@ public:
     void CopyKeyword();
     void OpenWebSearch();
     void OpenMicroblogSearch();
-    /// Double-click in the ranking list: copies the keyword without a status text.
+    /// Double-click in the ranking list: copies the keyword without a status text; nothing when no row
+    /// is selected.
     void CopyKeywordQuietly();
     /// Column 1 of the selected row of the ranking list; empty when no row is selected.
     QString SelectedKeyword() const;
@@ -87,6 +88,7 @@ private:
     void BuildRankList();
     void BuildKeywordMenu();
     void CentreOnScreen();
+    int SelectedRow() const;
     void SetStatusText(const QString& text);
     void ShowSelectionOnlyWithFocus(bool focused);
 

@@ -555,6 +555,10 @@ void TestMainWindow::doubleClickOnRowCopiesQuietly() {
     ShowKeywords(f.window, {"甲", "和平 公开"});
     QGuiApplication::clipboard()->setText(u"old"_s);
 
+    // No row selected yet: the clipboard keeps what the user had.
+    f.DoubleClick(f.list->viewport(), QPoint(30, f.list->viewport()->height() - 10));
+    QCOMPARE(QGuiApplication::clipboard()->text(), u"old"_s);
+
     f.DoubleClick(f.list->viewport(), f.CellRect(1, 1).center());
     QCOMPARE(QGuiApplication::clipboard()->text(), u"和平 公开"_s);
     QCOMPARE(f.status->text(), QString());
