@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -144,6 +145,27 @@ TEST(BoardPages, FilmBoardKeepsEachTrendBesideItsKeyword) {
     ASSERT_NE(spanAfter, std::string::npos);
     const std::size_t digits = page.find('>', spanAfter) + 1;
     EXPECT_EQ(list.rows[3][3], page.substr(digits, page.find('<', digits) - digits));
+}
+
+// Refreshes of several boards run on their own threads at once; each scrape has only its own state.
+TEST(BoardPages, ScrapesOnSeveralThreadsAtOnce) {
+    const std::string pages[] = {FixturePage("board-realistic.html"), FixturePage("board-mixed.html")};
+    std::vector<RecordingReportList> lists(4);
+    std::vector<std::thread> threads;
+    for (std::size_t t = 0; t < lists.size(); ++t)
+        threads.emplace_back([&, t] {
+            for (int k = 0; k < 5; ++k) {
+                lists[t] = RecordingReportList();
+                ScrapeRankingRows(pages[t % 2], lists[t]);
+                ScrapeTrends(pages[t % 2], lists[t]);
+            }
+        });
+    for (std::thread& t : threads)
+        t.join();
+    for (std::size_t t = 0; t < lists.size(); ++t) {
+        SCOPED_TRACE(::testing::Message() << "thread " << t);
+        EXPECT_EQ(lists[t].rows, ExpectedRows(t % 2 ? "board-mixed" : "board-realistic"));
+    }
 }
 
 // No timing here: the time goes into the benchmark. The page must end with a defined result and no crash.
