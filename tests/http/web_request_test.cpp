@@ -641,13 +641,15 @@ TEST(WebRequestFaults, BodyCutShortIsAFailureThatKeepsWhatArrived) {
 TEST(WebRequestFaults, StallsFailWithinTheTimeout) {
     struct Case {
         const char* name;
+        const char* scheme;
         std::string before; ///< sent before the server stands still
         std::string statusText;
     };
     const Case cases[] = {
-        {"never answers", "", NoResponse},
-        {"stops inside the headers", "HTTP/1.1 200 OK\r\nX-A:", NoResponse},
-        {"stops inside the body", Head("Content-Length: 100\r\n") + "\r\npartial", ReadFailed},
+        {"never answers", "http", "", NoResponse},
+        {"never starts TLS", "https", "", SendFailed},
+        {"stops inside the headers", "http", "HTTP/1.1 200 OK\r\nX-A:", NoResponse},
+        {"stops inside the body", "http", Head("Content-Length: 100\r\n") + "\r\npartial", ReadFailed},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -655,7 +657,7 @@ TEST(WebRequestFaults, StallsFailWithinTheTimeout) {
             connection.send(c.before);
             connection.pause(20s);
         });
-        const Call call = Fetch(raw.url("/"), WithTimeout(1));
+        const Call call = Fetch(c.scheme + raw.url("/").substr(4), WithTimeout(1));
         EXPECT_EQ(call.result.statusText, c.statusText);
         EXPECT_EQ(call.page, "");
         EXPECT_GE(call.elapsed, 900ms);

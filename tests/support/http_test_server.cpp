@@ -2,6 +2,16 @@
 
 #include <chrono>
 
+#if defined(__SANITIZE_THREAD__)
+// Debian's cpp-httplib is not built with ThreadSanitizer, so the hand-over between its own worker threads is
+// invisible to it and shows up as races inside the library alone (memory one worker allocated, another
+// compared). Reports whose stacks pass through the library are dropped. Weak, so that a test program's own
+// list takes precedence.
+extern "C" __attribute__((weak)) const char* __tsan_default_suppressions() {
+    return "race:libcpp-httplib.so\n";
+}
+#endif
+
 namespace tovalen::testsupport {
 
 std::string RecordedRequest::header(const std::string& name) const {
