@@ -512,12 +512,26 @@ TEST_F(WebRequestTest, NoRedirectReturnsTheRedirectItself) {
     EXPECT_EQ(server.requests().size(), 1u);
 }
 
-TEST_F(WebRequestTest, RedirectLoopEndsAfterTenHops) {
-    const Call call = Fetch(server.url("/loop"), WithTimeout(2), CallerValues());
-    EXPECT_EQ(call.page, "");
-    EXPECT_EQ(call.result.statusText, NoResponse);
-    ExpectUntouched(call.result);
-    EXPECT_EQ(server.requests().size(), 11u);
+TEST_F(WebRequestTest, RedirectsThatCannotBeFollowedFailAsNoResponse) {
+    struct Case {
+        const char* name;
+        std::string path;
+        std::size_t requests;
+    };
+    const Case cases[] = {
+        {"a loop ends after ten hops", "/loop", 11},
+        {"only http and https", "/go?to=" + Encoded("ftp://127.0.0.1/file"), 1},
+    };
+    std::size_t seen = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Call call = Fetch(server.url(c.path), WithTimeout(2), CallerValues());
+        EXPECT_EQ(call.page, "");
+        EXPECT_EQ(call.result.statusText, NoResponse);
+        ExpectUntouched(call.result);
+        EXPECT_EQ(server.requests().size() - seen, c.requests);
+        seen = server.requests().size();
+    }
 }
 
 TEST_F(WebRequestTest, RedirectMethodRules) {
