@@ -29,8 +29,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr int PositionRole = Qt::UserRole;
-constexpr int BoardIdRole = Qt::UserRole + 1;
+constexpr int BoardIdRole = Qt::UserRole;
 
 constexpr QRect BoardTreeGeometry(0, 0, 120, 545);
 constexpr QRect RankListGeometry(120, 0, 319, 546);
@@ -118,7 +117,7 @@ void MainWindow::BuildBoardTree() {
     m_boardTree->setSelectionMode(QAbstractItemView::SingleSelection);
     SetViewColours(m_boardTree, Qt::black, Qt::white);
 
-    // Each node remembers its pre-order position and BoardId; a parent is the latest node one level up.
+    // Each node remembers its BoardId; its parent is the latest node one level up.
     QTreeWidgetItem* latestAtLevel[4] = {};
     QTreeWidgetItem* selected = nullptr;
     int position = 0;
@@ -126,7 +125,6 @@ void MainWindow::BuildBoardTree() {
         QTreeWidgetItem* item =
             node.level <= 1 ? new QTreeWidgetItem(m_boardTree) : new QTreeWidgetItem(latestAtLevel[node.level - 1]);
         item->setText(0, FromUtf8(node.text));
-        item->setData(0, PositionRole, position);
         item->setData(0, BoardIdRole, node.boardId);
         if (node.bold) {
             QFont font = item->font(0);
