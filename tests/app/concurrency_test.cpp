@@ -1,0 +1,313 @@
+// Many overlapping refreshes against a slow server: the list must end up showing the last board picked,
+// whole and in its own colours, however the results of earlier picks arrive.
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <mutex>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <QImage>
+#include <QSignalSpy>
+#include <QTableWidget>
+#include <QTest>
+#include <QTreeWidget>
+
+#include "app/main_window.h"
+#include "listcolour/cell_colour_registry.h"
+#include "support/raw_test_server.h"
+#include "text/gbk_text.h"
+
+using namespace Qt::StringLiterals;
+using tovalen::app::MainWindow;
+using tovalen::testsupport::RawConnection;
+using tovalen::testsupport::RawTestServer;
+using tovalen::text::Gbk;
+
+namespace {
+
+constexpr int Picks = 200;
+constexpr int AllDelivered = 90000; // bound for every refresh to come back, generous for sanitizer builds
+constexpr int LastBoardId = 11;     // "体育热点", picked last and only then
+constexpr int MaxDelayMs = 300;
+
+// Each board's page differs from every other's: its own number of rows, keywords that carry its BoardId,
+// and trend words and new marks laid out by BoardId, so that the colours differ too.
+const char* const TrendWords[] = {"rise", "fall", "fair"};
+
+int RowCount(int boardId) {
+    return 1 + boardId % 9;
+}
+std::string Keyword(int boardId, int row) {
+    return "榜" + std::to_string(boardId) + "行" + std::to_string(row);
+}
+int TrendOf(int boardId, int row) {
+    return (boardId + row) % 3;
+}
+bool IsNew(int boardId, int row) {
+    return (boardId * 7 + row) % 3 == 0;
+}
+std::string SearchIndex(int boardId, int row) {
+    return std::to_string(boardId * 100 + row);
+}
+
+// A GBK board page in the old site's markup, with the CR LF, TAB and space runs the row patterns expect.
+std::string BoardPage(int boardId) {
+    std::string page = "<html><head><title>board</title></head><body>\r\n<table class=\"list-table\">\r\n";
+    for (int row = 0; row < RowCount(boardId); ++row) {
+        page += "\t<tr>\r\n\t\t<td class=\"first\">\r\n\t\t\t\t\t\t\t<span class=\"num-normal\">" +
+                std::to_string(row + 1) + "</span>\r\n\t\t\t\t\t</td>\r\n" + std::string(36, ' ') +
+                "\t\t<td class=\"keyword\">\r\n" + std::string(12, ' ') + "\r\n" + std::string(28, ' ') +
+                "<a class=\"list-title\" target=\"_blank\" href=\"http://example.invalid/s\" "
+                "href_top=\"./detail?b=1\">" +
+                Gbk(Keyword(boardId, row)) + "</a>\r\n" + std::string(12, ' ') + "\t\t\t" +
+                (IsNew(boardId, row) ? "<span class=\"icon icon-new\"></span>\t\t\t" : "") + std::string(28, ' ') +
+                "<a href=\"./detail?b=1\" class=\"icon-search\" target=\"_blank\">search</a>\r\n\t\t</td>\r\n"
+                "\t\t<td class=\"last\">\r\n\t\t\t\t<span class=\"icon-" +
+                TrendWords[TrendOf(boardId, row)] + "\">" + SearchIndex(boardId, row) +
+                "</span>\r\n\t\t\t\t\t</td>\r\n\t</tr>\r\n";
+    }
+    return page + "</table>\r\n</body></html>\r\n";
+}
+
+// "GET /buzz?b=<id> HTTP/1.1" -> id; -1 for anything else.
+int BoardIdOf(const std::string& request) {
+    const std::string key = "/buzz?b=";
+    const std::size_t at = request.find(key);
+    return at == std::string::npos ? -1 : std::atoi(request.c_str() + at + key.size());
+}
+
+// Serves every board's page after a random delay of 0 to MaxDelayMs, each request on its own thread, so
+// that any number of refreshes are in flight at once and finish in no particular order. The last board
+// answers at once: the slower answers to the picks before it then arrive after its own.
+class SlowBoardServer {
+public:
+    SlowBoardServer()
+        : m_server([this](RawConnection& connection) { Answer(connection); }) {}
+
+    bool Listening() const { return m_server.listening(); }
+    std::string Prefix() const { return m_server.url("/buzz?b="); }
+    int Requests() const { return m_server.connectionCount(); }
+    int Answered() const {
+        const std::lock_guard lock(m_mutex);
+        return m_answered;
+    }
+
+private:
+    void Answer(RawConnection& connection) {
+        const int boardId = BoardIdOf(connection.request());
+        std::chrono::milliseconds delay{0};
+        if (boardId != LastBoardId) {
+            const std::lock_guard lock(m_mutex);
+            delay = std::chrono::milliseconds(std::uniform_int_distribution<int>(0, MaxDelayMs)(m_random));
+        }
+        if (connection.pause(delay)) {
+            const std::string body = boardId > 0 ? BoardPage(boardId) : std::string();
+            connection.send("HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: " +
+                            std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
+        }
+        const std::lock_guard lock(m_mutex);
+        ++m_answered;
+    }
+
+    mutable std::mutex m_mutex;
+    std::mt19937 m_random{20181010};
+    int m_answered = 0;
+    RawTestServer m_server; // last: stopped and joined before the members its scripts use
+};
+
+QTreeWidgetItem* BoardNode(QTreeWidget* tree, int boardId) {
+    for (QTreeWidgetItemIterator it(tree); *it; ++it)
+        if ((*it)->data(0, Qt::UserRole).toInt() == boardId)
+            return *it;
+    return nullptr;
+}
+
+std::vector<QTreeWidgetItem*> BoardNodesExcept(QTreeWidget* tree, int boardId) {
+    std::vector<QTreeWidgetItem*> nodes;
+    for (QTreeWidgetItemIterator it(tree); *it; ++it) {
+        const int id = (*it)->data(0, Qt::UserRole).toInt();
+        if (id > 0 && id != boardId)
+            nodes.push_back(*it);
+    }
+    return nodes;
+}
+
+QString Cell(const QTableWidget* list, int row, int column) {
+    const QTableWidgetItem* item = list->item(row, column);
+    return item ? item->text() : QString();
+}
+
+// Which inks the text of a cell is painted in, as seen on screen.
+struct Inks {
+    bool red = false;
+    bool green = false;
+    bool dark = false;
+    friend bool operator==(const Inks&, const Inks&) = default;
+};
+
+Inks InksOf(const QImage& image, const QRect& cell) {
+    Inks inks;
+    for (int y = cell.top(); y <= cell.bottom(); ++y) {
+        for (int x = cell.left() + 1; x < cell.right(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (c.red() > 150 && c.green() < 110 && c.blue() < 110)
+                inks.red = true;
+            else if (c.green() > 70 && c.green() - c.red() > 40 && c.green() - c.blue() > 40)
+                inks.green = true;
+            else if (c.red() < 110 && c.green() < 110 && c.blue() < 110)
+                inks.dark = true;
+        }
+    }
+    return inks;
+}
+
+// The main window fetching from the slow server, started as the program starts it, shown and active.
+struct Fixture {
+    explicit Fixture(const std::string& prefix)
+        : window(prefix)
+        , delivered(&window, &MainWindow::refreshDelivered) {
+        tree = window.findChild<QTreeWidget*>(u"boardTree"_s);
+        list = window.findChild<QTableWidget*>(u"rankList"_s);
+        window.OnMainWindowCreated();
+        window.show();
+        window.activateWindow();
+    }
+    bool Ready() { return tree && list && QTest::qWaitForWindowActive(&window); }
+
+    // A real double-click on the node, scrolled into view first, as the user would.
+    void DoubleClick(QTreeWidgetItem* node) {
+        tree->scrollToItem(node);
+        const QPoint at = tree->viewport()->mapTo(&window, tree->visualItemRect(node).center());
+        QTest::mouseDClick(window.windowHandle(), Qt::LeftButton, {}, at);
+    }
+
+    // Picks boards of the catalogue other than the last one, in a fixed random order and a few ms apart,
+    // with events processed between them: every third pick is a real double-click, the others select the
+    // node and call PickBoard. Then the last board is picked by a double-click.
+    void PickInQuickSuccession() {
+        const std::vector<QTreeWidgetItem*> others = BoardNodesExcept(tree, LastBoardId);
+        std::mt19937 random(7);
+        for (int pick = 1; pick < Picks; ++pick) {
+            QTreeWidgetItem* node = others[random() % others.size()];
+            if (pick % 3 == 0) {
+                DoubleClick(node);
+            } else {
+                tree->setCurrentItem(node);
+                window.PickBoard();
+            }
+            QTest::qWait(static_cast<int>(2 + random() % 4));
+        }
+        DoubleClick(BoardNode(tree, LastBoardId));
+    }
+
+    MainWindow window;
+    QSignalSpy delivered;
+    QTreeWidget* tree = nullptr;
+    QTableWidget* list = nullptr;
+};
+
+} // namespace
+
+class TestConcurrency : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void lastOfManyPicksIsShown();
+    void closingWithRefreshesInFlight();
+};
+
+void TestConcurrency::init() {
+    tovalen::listcolour::CreateCellColourRegistry();
+}
+
+void TestConcurrency::cleanup() {
+    tovalen::listcolour::ReleaseCellColourRegistry();
+}
+
+// 200 picks a few ms apart, each refresh answered after its own random delay: whatever arrives in between
+// is shown or dropped, and once everything is back the list holds the last board's rows, in its colours,
+// under its caption.
+void TestConcurrency::lastOfManyPicksIsShown() {
+    SlowBoardServer server;
+    QVERIFY(server.Listening());
+    Fixture f(server.Prefix());
+    QVERIFY(f.Ready());
+
+    f.PickInQuickSuccession();
+    QCOMPARE(f.window.LatestRequest(), std::uint64_t{1 + Picks});
+    QTRY_COMPARE_WITH_TIMEOUT(f.delivered.count(), 1 + Picks, AllDelivered);
+    QCOMPARE(server.Requests(), 1 + Picks);
+
+    // Nothing applied after the last pick's result: every later arrival was a stale one and was dropped.
+    // Earlier picks were still in flight when the last board answered, so some of them did arrive later.
+    int lastAt = -1;
+    for (int i = 0; i < f.delivered.count(); ++i)
+        if (f.delivered.at(i).at(0).toULongLong() == 1 + Picks)
+            lastAt = i;
+    QVERIFY(lastAt >= 0);
+    QCOMPARE(f.delivered.at(lastAt).at(1).toBool(), true);
+    QVERIFY2(lastAt < f.delivered.count() - 1, "no earlier refresh came back after the last one");
+    for (int i = lastAt + 1; i < f.delivered.count(); ++i)
+        QCOMPARE(f.delivered.at(i).at(1).toBool(), false);
+
+    QCOMPARE(f.window.windowTitle(), u"Tovalen  \u2014  体育热点"_s);
+    QCOMPARE(f.tree->currentItem(), BoardNode(f.tree, LastBoardId));
+    QCOMPARE(f.window.CurrentBoardUrl(), server.Prefix() + std::to_string(LastBoardId));
+
+    const int rows = RowCount(LastBoardId);
+    QCOMPARE(f.list->rowCount(), rows);
+    const QString trendMarks[] = {u"▲"_s, u"▼"_s, u"-"_s};
+    const tovalen::listcolour::ColorRef trendColours[] = {tovalen::listcolour::Red, tovalen::listcolour::Green,
+                                                          tovalen::listcolour::Black};
+    const Inks trendInks[] = {{true, false, false}, {false, true, false}, {false, false, true}};
+    const tovalen::listcolour::ListControlId listId{reinterpret_cast<std::uintptr_t>(&f.window),
+                                                    reinterpret_cast<std::uintptr_t>(f.list)};
+    const QImage image = f.list->viewport()->grab().toImage();
+    auto cellRect = [&](int row, int column) { return f.list->visualRect(f.list->model()->index(row, column)); };
+    for (int row = 0; row < rows; ++row) {
+        const QByteArray where = "row " + QByteArray::number(row);
+        const bool isNew = IsNew(LastBoardId, row);
+        const int trend = TrendOf(LastBoardId, row);
+        const QStringList expected = {QString::number(row + 1), QString::fromStdString(Keyword(LastBoardId, row)),
+                                      isNew ? u"新"_s : u"-"_s, QString::fromStdString(SearchIndex(LastBoardId, row)),
+                                      trendMarks[trend]};
+        for (int column = 0; column < 5; ++column)
+            QVERIFY2(Cell(f.list, row, column) == expected[column], where.constData());
+
+        // The colours recorded for the marked cells, and as they are painted.
+        const auto newColour = tovalen::listcolour::ProcessCellColourRegistry()->Lookup(listId, row, 2, 0xFFFFFF);
+        const auto trendColour = tovalen::listcolour::ProcessCellColourRegistry()->Lookup(listId, row, 4, 0xFFFFFF);
+        QVERIFY(newColour && trendColour);
+        QVERIFY2(newColour->text == (isNew ? tovalen::listcolour::Red : tovalen::listcolour::Black), where.constData());
+        QVERIFY2(trendColour->text == trendColours[trend], where.constData());
+        QVERIFY2(InksOf(image, cellRect(row, 2)) == (isNew ? Inks{true, false, false} : Inks{false, false, true}),
+                 where.constData());
+        QVERIFY2(InksOf(image, cellRect(row, 4)) == trendInks[trend], where.constData());
+        QVERIFY2(InksOf(image, cellRect(row, 1)) == (Inks{false, false, true}), where.constData());
+    }
+}
+
+// The window goes away while most of 200 refreshes are still downloading; their results come back to a
+// delivery that was closed and are dropped without touching the freed window (the sanitizer builds see
+// any such touch).
+void TestConcurrency::closingWithRefreshesInFlight() {
+    SlowBoardServer server;
+    QVERIFY(server.Listening());
+    {
+        Fixture f(server.Prefix());
+        QVERIFY(f.Ready());
+        f.PickInQuickSuccession();
+        QVERIFY(server.Answered() < 1 + Picks);
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(server.Answered(), 1 + Picks, AllDelivered);
+    // The workers scrape their pages and find the delivery closed; give them time to do so while events run.
+    QTest::qWait(1000);
+}
+
+QTEST_MAIN(TestConcurrency)
+#include "concurrency_test.moc"
