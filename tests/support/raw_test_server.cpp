@@ -57,6 +57,13 @@ bool RawConnection::pause(std::chrono::milliseconds duration) {
     return !m_server.waitForStop(duration);
 }
 
+void RawConnection::reset() {
+    // A zero linger time makes close() drop whatever is unsent and answer with RST.
+    const linger abort{1, 0};
+    if (setsockopt(m_socket, SOL_SOCKET, SO_LINGER, &abort, sizeof abort) == 0)
+        m_reset = true;
+}
+
 RawTestServer::RawTestServer(Script script)
     : m_script(std::move(script)) {
     m_listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -168,7 +175,8 @@ void RawTestServer::serve(int socket) {
         const std::lock_guard lock(m_mutex);
         m_openSockets.erase(socket);
     }
-    shutdown(socket, SHUT_WR);
+    if (!connection.m_reset)
+        shutdown(socket, SHUT_WR);
     close(socket);
 }
 

@@ -24,6 +24,9 @@ public:
     bool send(std::string_view bytes);
     /// Waits, or returns early with false when the server is stopping.
     bool pause(std::chrono::milliseconds duration);
+    /// Ends the connection with a reset (RST) instead of an orderly close once the script returns; call it
+    /// last.
+    void reset();
 
 private:
     friend class RawTestServer;
@@ -33,6 +36,7 @@ private:
     RawTestServer& m_server;
     int m_socket;
     std::string m_request;
+    bool m_reset = false;
 };
 
 /// A loopback server on 127.0.0.1 and a free port that answers every connection by running a script on it:
