@@ -3,12 +3,25 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <mutex>
 #include <random>
 #include <string>
 #include <vector>
 
+#if defined(__SANITIZE_ADDRESS__)
+#define TOVALEN_LEAK_CHECK 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TOVALEN_LEAK_CHECK 1
+#endif
+#endif
+#if TOVALEN_LEAK_CHECK
+#include <sanitizer/lsan_interface.h>
+#endif
+
+#include <QApplication>
 #include <QImage>
 #include <QSignalSpy>
 #include <QTableWidget>
@@ -309,5 +322,23 @@ void TestConcurrency::closingWithRefreshesInFlight() {
     QTest::qWait(1000);
 }
 
-QTEST_MAIN(TestConcurrency)
+// The closing case leaves refreshes that end on their own, unknown to anyone, as in the program; so the
+// test program ends as the program does, with std::quick_exit, and no static object that a late worker
+// may still read is destroyed under it. The leak check that a normal exit would run is run first.
+int main(int argc, char** argv) {
+    int result = 0;
+    {
+        QApplication application(argc, argv);
+        QApplication::setAttribute(Qt::AA_Use96Dpi, true);
+        TestConcurrency test;
+        result = QTest::qExec(&test, argc, argv);
+    }
+#if TOVALEN_LEAK_CHECK
+    __lsan_do_leak_check();
+#endif
+    std::fflush(stdout);
+    std::fflush(stderr);
+    std::quick_exit(result);
+}
+
 #include "concurrency_test.moc"
