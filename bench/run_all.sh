@@ -1,0 +1,57 @@
+#!/usr/bin/env bash
+# Builds the bench preset and runs every benchmark and side-by-side script in one go, printing the figures
+# with the machine and its load before and after. docs/PERFORMANCE.md is written from one such run.
+#
+#     bench/run_all.sh 2>&1 | tee run_all.txt
+set -uo pipefail
+
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+build="$root/build/bench"
+cd "$root"
+
+section() { printf '\n===== %s\n' "$*"; }
+load() { printf 'load average: %s\n' "$(cut -d' ' -f1-3 /proc/loadavg)"; }
+
+section "machine"
+printf '%s, %s cores, commit %s\n' "$(date -u '+%Y-%m-%d %H:%M UTC')" "$(nproc)" \
+    "$(git rev-parse --short HEAD 2>/dev/null || echo '?')"
+grep -m1 'model name' /proc/cpuinfo | sed 's/.*: //'
+load
+
+section "build (bench preset, Release)"
+cmake --preset bench >/dev/null && cmake --build --preset bench -j2 | tail -1 || exit 1
+
+failed=()
+run() {
+    local name=$1
+    shift
+    section "$name"
+    "$@" || failed+=("$name")
+}
+
+run "scrape_bench" "$build/bench/scrape_bench"
+run "V8: scrape_patterns.js" node bench/scrape_patterns.js
+run "Python re: scrape_patterns.py" python3 bench/scrape_patterns.py
+run "text_bench" "$build/bench/text_bench"
+if [[ -x "$build/bench/http_bench" ]]; then
+    run "http_bench" "$build/bench/http_bench"
+else
+    section "http_bench: not built"
+fi
+if [[ -x bench/http_side_by_side.sh ]]; then
+    run "http_side_by_side.sh" bench/http_side_by_side.sh "$build/bench/http_bench"
+else
+    section "http_side_by_side.sh: not present"
+fi
+run "startup.sh" bench/startup.sh "$build"
+run "ui_latency (offscreen)" env QT_QPA_PLATFORM=offscreen "$build/bench/ui_latency"
+if command -v xvfb-run >/dev/null; then
+    run "ui_latency (Xvfb)" env QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1280x1024x24" "$build/bench/ui_latency"
+fi
+
+section "end"
+load
+if ((${#failed[@]})); then
+    printf 'failed: %s\n' "${failed[*]}"
+    exit 1
+fi
