@@ -21,7 +21,7 @@ trap 'rm -rf "$scratch"' EXIT
 findings="build/fuzz/findings"
 status=0
 
-printf '%-26s %14s  %s\n' target executions result
+printf '%-26s %12s %9s  %s\n' target executions coverage result
 for target in "${targets[@]}"; do
     corpus="$scratch/$target/corpus"
     artifacts="$scratch/$target/artifacts"
@@ -38,6 +38,7 @@ for target in "${targets[@]}"; do
         # A crash ends the run before the final statistics; the last status line has the count.
         executions="$(grep -o '^#[0-9]*' "$log" | tail -n 1 | tr -d '#')"
     fi
+    coverage="$(grep -o 'cov: [0-9]*' "$log" | tail -n 1 | cut -d' ' -f2)"
     if [ "$rc" -eq 0 ] && [ -z "$(ls -A "$artifacts")" ]; then
         result="ok"
     else
@@ -48,7 +49,7 @@ for target in "${targets[@]}"; do
         cp -r "$artifacts"/. "$findings/$target"/ 2>/dev/null || true
         result="CRASHED (exit $rc): see $findings/$target/"
     fi
-    printf '%-26s %14s  %s\n' "$target" "${executions:-?}" "$result"
+    printf '%-26s %12s %9s  %s\n' "$target" "${executions:-?}" "${coverage:-?}" "$result"
     if [ "$result" != "ok" ]; then
         grep -E 'invariant failed|ERROR: |SUMMARY: ' "$log" | head -n 5 | sed 's/^/    /'
     fi
