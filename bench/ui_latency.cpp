@@ -19,6 +19,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QTimer>
 #include <QTreeWidget>
@@ -208,8 +209,16 @@ int main(int argc, char** argv) {
             50, [&] { list->setRowCount(0); }, [&] { window.ApplyRefresh(window.LatestRequest(), result); });
         const double repaintUs = MedianUs(
             50, [] {}, [&] { list->viewport()->repaint(); });
-        std::printf("UI thread per applied result (%zu rows), median of 50: apply %.0f us, list repaint %.0f us\n",
-                    result.Rows().size(), applyUs, repaintUs);
+        // The same repaint with a plain delegate, to show what the paint-time colour lookup adds.
+        QAbstractItemDelegate* colourDelegate = list->itemDelegate();
+        QStyledItemDelegate plain;
+        list->setItemDelegate(&plain);
+        const double plainRepaintUs = MedianUs(
+            50, [] {}, [&] { list->viewport()->repaint(); });
+        list->setItemDelegate(colourDelegate);
+        std::printf("UI thread per applied result (%zu rows), median of 50: apply %.0f us, list repaint %.0f us "
+                    "(%.0f us with a plain delegate)\n",
+                    result.Rows().size(), applyUs, repaintUs, plainRepaintUs);
         window.close();
     }
     tovalen::listcolour::ReleaseCellColourRegistry();
