@@ -173,7 +173,7 @@ std::optional<Address> SplitAddress(std::string_view url) {
         address.requestPath =
             escaped.substr(authorityEnd, fragment == std::string::npos ? std::string::npos : fragment - authorityEnd);
     } else {
-        address.requestPath = "/";
+        address.requestPath.assign(1, '/'); // assign(): GCC 12 at -O3 warns falsely (-Wrestrict) on = "/"
     }
     return address;
 }
