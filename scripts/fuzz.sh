@@ -36,9 +36,9 @@ for target in "${targets[@]}"; do
     executions="$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -n 1)"
     if [ -z "$executions" ]; then
         # A crash ends the run before the final statistics; the last status line has the count.
-        executions="$(grep -o '^#[0-9]*' "$log" | tail -n 1 | tr -d '#')"
+        executions="$(grep -o '^#[0-9]*' "$log" | tail -n 1 | tr -d '#' || true)"
     fi
-    coverage="$(grep -o 'cov: [0-9]*' "$log" | tail -n 1 | cut -d' ' -f2)"
+    coverage="$(grep -o 'cov: [0-9]*' "$log" | tail -n 1 | cut -d' ' -f2 || true)"
     if [ "$rc" -eq 0 ] && [ -z "$(ls -A "$artifacts")" ]; then
         result="ok"
     else
@@ -51,7 +51,7 @@ for target in "${targets[@]}"; do
     fi
     printf '%-26s %12s %9s  %s\n' "$target" "${executions:-?}" "${coverage:-?}" "$result"
     if [ "$result" != "ok" ]; then
-        grep -E 'invariant failed|ERROR: |SUMMARY: ' "$log" | head -n 5 | sed 's/^/    /'
+        grep -E 'invariant failed|ERROR: |SUMMARY: ' "$log" | head -n 5 | sed 's/^/    /' || true
     fi
 done
 exit "$status"
