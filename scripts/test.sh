@@ -1,13 +1,34 @@
 #!/usr/bin/env bash
-# Sets up a fresh Debian 12 machine, builds everything and runs every test.
-# Usage: scripts/test.sh [preset]   (default, asan or tsan; default: default)
+# Sets up a fresh Debian 12 machine, builds everything and runs every test: the whole suite in the default
+# build, again under AddressSanitizer + UndefinedBehaviorSanitizer and under ThreadSanitizer, and each fuzz
+# target for a short while. Name suites to run only those: scripts/test.sh default
+# Suites: default asan tsan fuzz. FUZZ_SECONDS sets the time per fuzz target (default 20).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-preset="${1:-default}"
+
+suites=("$@")
+if [ ${#suites[@]} -eq 0 ]; then suites=(default asan tsan fuzz); fi
 
 ./scripts/install-deps.sh
 werror=OFF
 if [ "${CI:-}" = "true" ]; then werror=ON; fi
-cmake --preset "$preset" -DTOVALEN_WERROR="$werror"
-cmake --build --preset "$preset"
-ctest --preset "$preset"
+
+for suite in "${suites[@]}"; do
+    echo "== $suite =="
+    start=$SECONDS
+    case "$suite" in
+        default | asan | tsan)
+            cmake --preset "$suite" -DTOVALEN_WERROR="$werror"
+            cmake --build --preset "$suite"
+            ctest --preset "$suite"
+            ;;
+        fuzz)
+            ./scripts/fuzz.sh "${FUZZ_SECONDS:-20}"
+            ;;
+        *)
+            echo "unknown suite: $suite (default, asan, tsan or fuzz)" >&2
+            exit 2
+            ;;
+    esac
+    echo "== $suite: passed in $((SECONDS - start)) s =="
+done
