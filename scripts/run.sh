@@ -4,6 +4,6 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 ./scripts/install-deps.sh
-cmake --preset default -DTOVALEN_BUILD_TESTS=OFF
+cmake --preset default
 cmake --build --preset default --target tovalen
 exec ./build/default/src/app/tovalen "$@"
