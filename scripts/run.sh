@@ -6,4 +6,4 @@ cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh
 cmake --preset default
 cmake --build --preset default --target tovalen
-exec ./build/default/src/app/tovalen "$@"
+exec ./build/default/src/app/tovalen
