@@ -9,10 +9,10 @@ namespace tovalen::http {
 /// The optional inputs of a request, each at its default when left alone. `cookies` is in/out: left as
 /// std::nullopt it counts as omitted (no cookie engine, no merge); an empty text counts as passed.
 struct WebRequestOptions {
-    int method = 0;           ///< 0 GET, 1 POST, 2 HEAD, 3 PUT, 4 OPTIONS, 5 DELETE, 6 TRACE, 7 CONNECT; else GET
-    std::string postData;     ///< request body, its GBK bytes
+    int method = 0;       ///< 0 GET, 1 POST, 2 HEAD, 3 PUT, 4 OPTIONS, 5 DELETE, 6 TRACE, 7 CONNECT; else GET
+    std::string postData; ///< request body, its GBK bytes
     std::optional<std::string> cookies; ///< cookie text to send; written when cookies are merged
-    std::string extraHeaders; ///< caller's header lines separated by CR LF
+    std::string extraHeaders;           ///< caller's header lines separated by CR LF
     bool noRedirect = false;
     std::string userName;
     std::string password;
@@ -29,7 +29,7 @@ struct WebRequestResult {
     std::string newCookies;
     std::string responseHeaders;
     std::string redirectLocation;
-    std::string statusText;  ///< "200 OK", or one of the failure texts 700 to 713
+    std::string statusText;   ///< "200 OK", or one of the failure texts 700 to 713
     std::string responseBody; ///< raw body bytes, zero bytes included
 };
 
