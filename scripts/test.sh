@@ -18,6 +18,10 @@ for suite in "${suites[@]}"; do
     start=$SECONDS
     case "$suite" in
         default | asan | tsan)
+            if [ "$suite" = default ] && git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+                # Every C++ file follows .clang-format; a diff fails the run.
+                git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run -Werror
+            fi
             cmake --preset "$suite" -DTOVALEN_WERROR="$werror"
             cmake --build --preset "$suite"
             ctest --preset "$suite"
