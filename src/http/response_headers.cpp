@@ -14,18 +14,6 @@ constexpr int StatusTextStart = 10;
 
 constexpr std::string_view LocationKey = "Location: ";
 
-/// Compares with ASCII-only case folding, as every case-insensitive comparison of the program does.
-bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        auto fold = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; };
-        if (fold(static_cast<unsigned char>(a[i])) != fold(static_cast<unsigned char>(b[i])))
-            return false;
-    }
-    return true;
-}
-
 } // namespace
 
 void ProcessResponseHeaders(std::u16string_view headerBlock, std::string& responseHeaders, std::string& statusText,
@@ -55,8 +43,7 @@ void ProcessResponseHeaders(std::u16string_view headerBlock, std::string& respon
             newCookies += "; ";
             appended = true;
         }
-        if (line.size() >= LocationKey.size() &&
-            EqualsIgnoreCase(std::string_view(line).substr(0, LocationKey.size()), LocationKey))
+        if (text::StartsWithIgnoreCase(line, LocationKey))
             redirectLocation = line.substr(LocationKey.size());
     }
     if (appended)

@@ -67,23 +67,6 @@ constexpr int MaxRedirects = 10;
 /// A Content-Length larger than this is not reserved up front; the body grows as it arrives.
 constexpr std::size_t MaxBodyReserve = 16u << 20;
 
-char FoldAscii(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c;
-}
-
-bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (FoldAscii(a[i]) != FoldAscii(b[i]))
-            return false;
-    return true;
-}
-
-bool StartsWithIgnoreCase(std::string_view text, std::string_view prefix) {
-    return text.size() >= prefix.size() && EqualsIgnoreCase(text.substr(0, prefix.size()), prefix);
-}
-
 std::string_view TrimBlanks(std::string_view text) {
     while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
         text.remove_prefix(1);
@@ -112,7 +95,7 @@ struct Address {
 
     std::string Url() const { return scheme + "://" + host + ":" + port + requestPath; }
     bool SameOrigin(const Address& other) const {
-        return scheme == other.scheme && EqualsIgnoreCase(host, other.host) && port == other.port;
+        return scheme == other.scheme && text::EqualsIgnoreCase(host, other.host) && port == other.port;
     }
 };
 
@@ -141,9 +124,9 @@ std::optional<Address> SplitAddress(std::string_view url) {
     if (schemeEnd == std::string::npos)
         return std::nullopt;
     Address address;
-    if (EqualsIgnoreCase(std::string_view(escaped).substr(0, schemeEnd), "http"))
+    if (text::EqualsIgnoreCase(std::string_view(escaped).substr(0, schemeEnd), "http"))
         address.scheme = "http";
-    else if (EqualsIgnoreCase(std::string_view(escaped).substr(0, schemeEnd), "https"))
+    else if (text::EqualsIgnoreCase(std::string_view(escaped).substr(0, schemeEnd), "https"))
         address.scheme = "https";
     else
         return std::nullopt;
@@ -231,7 +214,7 @@ std::vector<HeaderLine> MergeHeaderLines(std::string_view block) {
             continue;
         bool merged = false;
         for (HeaderLine& existing : lines) {
-            if (EqualsIgnoreCase(existing.name, name)) {
+            if (text::EqualsIgnoreCase(existing.name, name)) {
                 existing.line = std::string(line);
                 merged = true;
                 break;
@@ -245,7 +228,7 @@ std::vector<HeaderLine> MergeHeaderLines(std::string_view block) {
 
 bool HasHeader(const std::vector<HeaderLine>& lines, std::string_view name) {
     for (const HeaderLine& line : lines)
-        if (EqualsIgnoreCase(line.name, name))
+        if (text::EqualsIgnoreCase(line.name, name))
             return true;
     return false;
 }
@@ -271,7 +254,8 @@ bool Append(HeaderList& list, const std::string& line) {
 bool BuildHeaderList(const std::vector<HeaderLine>& lines, bool sameOrigin, bool bodyWithoutPost, HeaderList& list) {
     list.reset();
     for (const HeaderLine& line : lines) {
-        if (!sameOrigin && (EqualsIgnoreCase(line.name, "Host") || EqualsIgnoreCase(line.name, "Authorization")))
+        if (!sameOrigin &&
+            (text::EqualsIgnoreCase(line.name, "Host") || text::EqualsIgnoreCase(line.name, "Authorization")))
             continue;
         if (!Append(list, line.line))
             return false;
@@ -332,7 +316,7 @@ int ParseStatusCode(std::string_view statusLine) {
 }
 
 void ReserveForContentLength(std::string_view line, std::string& body) {
-    if (!StartsWithIgnoreCase(line, "Content-Length:"))
+    if (!text::StartsWithIgnoreCase(line, "Content-Length:"))
         return;
     std::size_t length = 0;
     for (const char c : TrimBlanks(line.substr(15))) {
@@ -358,7 +342,7 @@ std::size_t OnHeader(char* data, std::size_t size, std::size_t count, void* user
     std::string& block = tunnel ? exchange.tunnelBlock : exchange.headerBlock;
     bool& complete = tunnel ? exchange.tunnelComplete : exchange.headerComplete;
     try {
-        if (StartsWithIgnoreCase(line, "HTTP/")) {
+        if (text::StartsWithIgnoreCase(line, "HTTP/")) {
             block.clear();
             complete = false;
             if (!tunnel) {
@@ -563,7 +547,7 @@ std::string Perform(const std::string& caFile, const std::string& url, WebReques
     std::vector<HeaderLine> headerLines = MergeHeaderLines(BuildHeaderBlock(options));
     std::string cookieLine;
     for (auto it = headerLines.begin(); it != headerLines.end(); ++it) {
-        if (EqualsIgnoreCase(it->name, "Cookie")) {
+        if (text::EqualsIgnoreCase(it->name, "Cookie")) {
             cookieLine = std::string(TrimBlanks(std::string_view(it->line).substr(it->line.find(':') + 1)));
             if (!cookieLine.empty())
                 headerLines.erase(it);

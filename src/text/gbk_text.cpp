@@ -86,6 +86,14 @@ int Search(std::string_view text, std::string_view needle, int start, bool ignor
     return found == std::string_view::npos ? NotFound : static_cast<int>(found) + 1;
 }
 
+bool StartsWithIgnoreCase(std::string_view text, std::string_view prefix) {
+    return text.size() >= prefix.size() && MatchesAt(text, 0, prefix, true);
+}
+
+bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && MatchesAt(a, 0, b, true);
+}
+
 std::vector<std::string> Split(std::string_view text, std::string_view delimiter) {
     std::vector<std::string> pieces;
     if (text.empty())

@@ -20,6 +20,13 @@ bool IsLeadByte(unsigned char byte);
 /// An empty needle yields `start` (clamped to 1) when a byte remains there, else NotFound.
 int Search(std::string_view text, std::string_view needle, int start = 1, bool ignoreCase = false);
 
+/// Whether `text` begins with `prefix`, letter case folded as Search folds it (A-Z of single-byte
+/// characters only).
+bool StartsWithIgnoreCase(std::string_view text, std::string_view prefix);
+
+/// Whether `a` and `b` are the same text, letter case folded as Search folds it.
+bool EqualsIgnoreCase(std::string_view a, std::string_view b);
+
 /// Cuts `text` at every occurrence of `delimiter` (found as Search does, exact case). Empty pieces between
 /// delimiters and before a leading delimiter are kept; an empty piece after a final delimiter is dropped.
 /// An empty text gives an empty list; an empty delimiter gives the whole text as the one piece.

@@ -57,6 +57,32 @@ TEST(TextRules, Search) {
     }
 }
 
+TEST(TextRules, CaseFoldingComparisons) {
+    struct Case {
+        const char* name;
+        std::string text;
+        std::string other;
+        bool startsWith;
+        bool equals;
+    };
+    const Case cases[] = {
+        {"same letters, other case", "Location: /a", "LOCATION: /A", true, true},
+        {"prefix only", "Location: /a", "location: ", true, false},
+        {"longer than the text", "Loc", "Location", false, false},
+        {"empty prefix", "abc", "", true, false},
+        {"both empty", "", "", true, true},
+        // 乣 is 81 61: its trail byte "a" is not a letter and never folds to "A".
+        {"trail letter does not fold", "x\x81\x61", "X\x81\x41", false, false},
+        {"trail letter exact", "x\x81\x61", "X\x81\x61", true, true},
+        {"non-ASCII letters do not fold", "\xC4\xE3", "\xE4\xE3", false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(StartsWithIgnoreCase(c.text, c.other), c.startsWith);
+        EXPECT_EQ(EqualsIgnoreCase(c.text, c.other), c.equals);
+    }
+}
+
 TEST(TextRules, Split) {
     struct Case {
         std::string text;
