@@ -1,19 +1,14 @@
 #include "board_page_server.h"
 
 #include <cstdlib>
+#include <thread>
 
-#include <arpa/inet.h>
 #include <httplib.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 namespace tovalen::testing {
 
-BoardPageServer::BoardPageServer()
-    : m_server(std::make_unique<httplib::Server>()) {
-    m_server->set_tcp_nodelay(true);
-    m_server->Get("/buzz", [this](const httplib::Request& request, httplib::Response& response) {
+BoardPageServer::BoardPageServer() {
+    m_server.routes().Get("/buzz", [this](const httplib::Request& request, httplib::Response& response) {
         const int boardId = request.has_param("b") ? std::atoi(request.get_param_value("b").c_str()) : -1;
         std::unique_lock lock(m_mutex);
         ++m_hits[boardId];
@@ -30,21 +25,13 @@ BoardPageServer::BoardPageServer()
             std::this_thread::sleep_for(served.delay);
         response.set_content(served.body, "text/html");
     });
-    m_port = m_server->bind_to_any_port("127.0.0.1");
-    if (m_port <= 0) {
-        m_port = 0;
-        return;
-    }
-    m_thread = std::thread([this] { m_server->listen_after_bind(); });
-    while (!m_server->is_running())
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    if (m_server.start())
+        m_port = m_server.port();
 }
 
 BoardPageServer::~BoardPageServer() {
     Release();
-    m_server->stop();
-    if (m_thread.joinable())
-        m_thread.join();
+    m_server.stop();
 }
 
 std::string BoardPageServer::Prefix() const {
@@ -73,23 +60,6 @@ int BoardPageServer::Hits(int boardId) const {
     std::lock_guard lock(m_mutex);
     const auto hits = m_hits.find(boardId);
     return hits == m_hits.end() ? 0 : hits->second;
-}
-
-int ClosedPort() {
-    // Bound to learn a free port, closed without ever listening.
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    if (fd < 0)
-        return 0;
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    int port = 0;
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0)
-        port = ntohs(address.sin_port);
-    ::close(fd);
-    return port;
 }
 
 } // namespace tovalen::testing

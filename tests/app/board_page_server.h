@@ -5,14 +5,10 @@
 #include <chrono>
 #include <condition_variable>
 #include <map>
-#include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 
-namespace httplib {
-class Server;
-}
+#include "support/http_test_server.h"
 
 namespace tovalen::testing {
 
@@ -44,8 +40,7 @@ private:
         bool held = false;
     };
 
-    std::unique_ptr<httplib::Server> m_server;
-    std::thread m_thread;
+    testsupport::HttpTestServer m_server;
     int m_port = 0;
     mutable std::mutex m_mutex;
     std::condition_variable m_released;
@@ -53,8 +48,5 @@ private:
     std::map<int, Page> m_pages;
     std::map<int, int> m_hits;
 };
-
-/// A closed port on 127.0.0.1: a server that was started there and stopped.
-int ClosedPort();
 
 } // namespace tovalen::testing

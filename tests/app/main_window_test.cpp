@@ -24,6 +24,7 @@
 #include "app/refresh_worker.h"
 #include "board_page_server.h"
 #include "listcolour/cell_colour_registry.h"
+#include "support/closed_port.h"
 #include "text/gbk_text.h"
 
 using namespace Qt::StringLiterals;
@@ -431,7 +432,8 @@ void TestMainWindow::pageWithoutRows() {
     if (!page.isEmpty())
         server.SetPage(341, page.toStdString());
     const std::string prefix =
-        serverUp ? server.Prefix() : "http://127.0.0.1:" + std::to_string(tovalen::testing::ClosedPort()) + "/buzz?b=";
+        serverUp ? server.Prefix()
+                 : "http://127.0.0.1:" + std::to_string(tovalen::testsupport::closedPort()) + "/buzz?b=";
     QGuiApplication::clipboard()->setText(u"copied before"_s);
     Fixture f(prefix);
     QVERIFY(f.Ready());

@@ -10,7 +10,9 @@ extern "C" const char* __tsan_default_suppressions() {
     return "race:libQt6Core.so.6\n"
            "race:libQt6Gui.so.6\n"
            "race:libQt6Widgets.so.6\n"
-           "race:libQt6Test.so.6\n";
+           "race:libQt6Test.so.6\n"
+           // The same holds for Debian's cpp-httplib, which serves the test pages.
+           "race:libcpp-httplib.so\n";
 }
 
 // QProcess forks from a process that already runs threads (the local test server); the child only

@@ -10,18 +10,15 @@
 
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include "http/web_request.h"
+#include "support/closed_port.h"
 #include "support/raw_test_server.h"
 
 namespace tovalen::http {
 namespace {
 
 using namespace std::chrono_literals;
+using testsupport::closedPort;
 using testsupport::RawConnection;
 using testsupport::RawTestServer;
 
@@ -38,19 +35,6 @@ const std::string CallerBody = "caller responseBody";
 
 constexpr int TimeoutSeconds = 1;
 constexpr std::size_t BigBody = 50u << 20;
-
-/// A port on 127.0.0.1 where nothing listens.
-int ClosedPort() {
-    const int probe = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length);
-    close(probe);
-    return ntohs(address.sin_port);
-}
 
 /// Bytes `offset` to `offset + size` of a printable filler whose period (89) divides no buffer size, so a lost,
 /// repeated or reordered piece shows.
@@ -201,7 +185,7 @@ const Fault Faults[] = {
     {.name = "RedirectToUnreachableHost",
      .serve =
          [](RawConnection& connection) {
-             connection.send("HTTP/1.1 302 Found\r\nLocation: http://127.0.0.1:" + std::to_string(ClosedPort()) +
+             connection.send("HTTP/1.1 302 Found\r\nLocation: http://127.0.0.1:" + std::to_string(closedPort()) +
                              "/\r\nSet-Cookie: s=1\r\nContent-Length: 0\r\n\r\n");
          },
      .statusText = NoResponse,
@@ -237,7 +221,7 @@ class FaultMatrix : public ::testing::TestWithParam<Fault> {};
 TEST_P(FaultMatrix, EndsWithADefinedResult) {
     const Fault& fault = GetParam();
     std::optional<RawTestServer> server;
-    std::string url = "http://127.0.0.1:" + std::to_string(ClosedPort()) + "/";
+    std::string url = "http://127.0.0.1:" + std::to_string(closedPort()) + "/";
     if (fault.serve) {
         server.emplace(fault.serve);
         ASSERT_TRUE(server->listening());

@@ -11,12 +11,8 @@
 
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include "http/web_request_testing.h"
+#include "support/closed_port.h"
 #include "support/forward_proxy.h"
 #include "support/http_test_server.h"
 #include "support/raw_test_server.h"
@@ -26,6 +22,7 @@ namespace tovalen::http {
 namespace {
 
 using namespace std::chrono_literals;
+using testsupport::closedPort;
 using testsupport::ForwardProxy;
 using testsupport::HttpTestServer;
 using testsupport::RawConnection;
@@ -81,19 +78,6 @@ void ExpectUntouched(const WebRequestResult& result) {
     EXPECT_EQ(result.responseHeaders, caller.responseHeaders);
     EXPECT_EQ(result.redirectLocation, caller.redirectLocation);
     EXPECT_EQ(result.responseBody, caller.responseBody);
-}
-
-/// A port on 127.0.0.1 where nothing listens.
-int ClosedPort() {
-    const int probe = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length);
-    close(probe);
-    return ntohs(address.sin_port);
 }
 
 /// Percent-encodes everything but unreserved characters and "/", for an address inside a query.
@@ -409,7 +393,7 @@ TEST(WebRequestWire, BadAddressFailsBeforeAnythingIsSent) {
 }
 
 TEST(WebRequestWire, ConnectionRefusedIsASendFailure) {
-    const Call call = Fetch("http://127.0.0.1:" + std::to_string(ClosedPort()) + "/", WithTimeout(2), CallerValues());
+    const Call call = Fetch("http://127.0.0.1:" + std::to_string(closedPort()) + "/", WithTimeout(2), CallerValues());
     EXPECT_EQ(call.page, "");
     EXPECT_EQ(call.result.statusText, SendFailed);
     ExpectUntouched(call.result);
@@ -417,7 +401,7 @@ TEST(WebRequestWire, ConnectionRefusedIsASendFailure) {
 
 TEST(WebRequestWire, EnvironmentProxyIsNeverUsed) {
     RawTestServer raw(RawTestServer::Reply("HTTP/1.1 200 OK\r\nContent-Length: 6\r\nConnection: close\r\n\r\ndirect"));
-    const std::string deadProxy = "http://127.0.0.1:" + std::to_string(ClosedPort());
+    const std::string deadProxy = "http://127.0.0.1:" + std::to_string(closedPort());
     for (const char* name : {"http_proxy", "HTTPS_PROXY", "ALL_PROXY", "all_proxy"})
         setenv(name, deadProxy.c_str(), 1);
     const Call call = Fetch(raw.url("/"), WithTimeout(2));
@@ -823,7 +807,7 @@ TEST_F(WebRequestProxy, HttpsThroughTheTunnel) {
 
 TEST_F(WebRequestProxy, UnreachableProxyIsASendFailure) {
     WebRequestOptions options = ThroughProxy("user", "pass");
-    options.proxy = "127.0.0.1:" + std::to_string(ClosedPort());
+    options.proxy = "127.0.0.1:" + std::to_string(closedPort());
     const Call call = Fetch(server.url("/page"), options, CallerValues());
     EXPECT_EQ(call.result.statusText, SendFailed);
     ExpectUntouched(call.result);
