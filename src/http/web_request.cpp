@@ -241,9 +241,12 @@ using HeaderList = std::unique_ptr<curl_slist, SlistDeleter>;
 bool Append(HeaderList& list, const std::string& line) {
     curl_slist* grown = curl_slist_append(list.get(), line.c_str());
     if (!grown)
-        return false;
-    list.release();
-    list.reset(grown);
+        return false; // the list is unchanged
+    // The head stays the same once the list has one; the first append makes a new one.
+    if (grown != list.get()) {
+        static_cast<void>(list.release());
+        list.reset(grown);
+    }
     return true;
 }
 
