@@ -6,36 +6,13 @@
 
 #include <unistd.h>
 
-#include <QEvent>
 #include <QSocketNotifier>
-#include <QTimer>
 
 #include "app/main_window.h"
 #include "app/program.h"
+#include "close_after_first_paint.h"
 
-namespace {
-
-// Closes the window after its first paint event has been handled.
-class CloseAfterFirstPaint : public QObject {
-public:
-    explicit CloseAfterFirstPaint(QWidget& window)
-        : QObject(&window)
-        , m_window(window) {}
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched == &m_window && event->type() == QEvent::Paint) {
-            m_window.removeEventFilter(this);
-            QTimer::singleShot(0, &m_window, [this] { m_window.close(); });
-        }
-        return false;
-    }
-
-private:
-    QWidget& m_window;
-};
-
-} // namespace
+using tovalen::testing::CloseAfterFirstPaint;
 
 int main(int argc, char** argv) {
     if (argc < 2)
