@@ -25,7 +25,7 @@
 #include <QTreeWidget>
 
 #include "app/main_window.h"
-#include "app/refresh_worker.h"
+#include "boards/refresh_buffer.h"
 #include "listcolour/cell_colour_registry.h"
 #include "scrape/ranking_rows_scraper.h"
 #include "scrape/trend_scraper.h"
@@ -202,7 +202,7 @@ int main(int argc, char** argv) {
         Report("20 overlapping refreshes", busy, delivered, applied);
 
         // What one applied result costs the UI thread: the apply step, and the list's repaint after it.
-        tovalen::app::RefreshBuffer result;
+        tovalen::boards::RefreshBuffer result;
         tovalen::scrape::ScrapeRankingRows(page, result);
         tovalen::scrape::ScrapeTrends(page, result);
         const double applyUs = MedianUs(

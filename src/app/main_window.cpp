@@ -67,7 +67,7 @@ MainWindow::MainWindow(std::string boardUrlPrefix)
     , m_urlOpener([](const QUrl& url) { QDesktopServices::openUrl(url); }) {
     setObjectName(u"mainWindow"_s);
     // Named after the real-time board, which OnMainWindowCreated fetches.
-    setWindowTitle(FromUtf8(BoardCaption(BoardCatalogue()[2].text)));
+    setWindowTitle(FromUtf8(boards::BoardCaption(boards::FindBoard(boards::RealtimeBoardId)->text)));
     setFixedSize(ClientWidth, ClientHeight);
 
     // Children in this order make Tab go from the tree to the list and back.
@@ -96,7 +96,7 @@ MainWindow::MainWindow(std::string boardUrlPrefix)
     m_rankList->viewport()->installEventFilter(this);
 
     m_delivery = std::make_shared<RefreshDelivery>(
-        this, [this](std::uint64_t request, const RefreshBuffer& result) { ApplyRefresh(request, result); });
+        this, [this](std::uint64_t request, const boards::RefreshBuffer& result) { ApplyRefresh(request, result); });
 
     CentreOnScreen();
 }
@@ -121,7 +121,7 @@ void MainWindow::BuildBoardTree() {
     QTreeWidgetItem* latestAtLevel[4] = {};
     QTreeWidgetItem* selected = nullptr;
     int position = 0;
-    for (const BoardNode& node : BoardCatalogue()) {
+    for (const boards::BoardNode& node : boards::BoardCatalogue()) {
         QTreeWidgetItem* item =
             node.level <= 1 ? new QTreeWidgetItem(m_boardTree) : new QTreeWidgetItem(latestAtLevel[node.level - 1]);
         item->setText(0, FromUtf8(node.text));
@@ -138,7 +138,7 @@ void MainWindow::BuildBoardTree() {
     }
     position = 0;
     for (QTreeWidgetItemIterator it(m_boardTree); *it; ++it, ++position) {
-        if (BoardCatalogue()[static_cast<std::size_t>(position)].open)
+        if (boards::BoardCatalogue()[static_cast<std::size_t>(position)].open)
             (*it)->setExpanded(true);
     }
     m_boardTree->setCurrentItem(selected);
@@ -147,11 +147,11 @@ void MainWindow::BuildBoardTree() {
 }
 
 void MainWindow::BuildRankList() {
-    m_rankList = new QTableWidget(0, RefreshBuffer::ColumnCount, this);
+    m_rankList = new QTableWidget(0, boards::RefreshBuffer::ColumnCount, this);
     m_rankList->setObjectName(u"rankList"_s);
     m_rankList->setGeometry(RankListGeometry);
     m_rankList->setHorizontalHeaderLabels({u"排名"_s, u"关键词"_s, u"新"_s, u"搜索指数"_s, u"升降"_s});
-    const int widths[RefreshBuffer::ColumnCount] = {40, 120, 25, 70, 40};
+    const int widths[boards::RefreshBuffer::ColumnCount] = {40, 120, 25, 70, 40};
     QHeaderView* header = m_rankList->horizontalHeader();
     header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     header->setHighlightSections(false);
@@ -159,7 +159,7 @@ void MainWindow::BuildRankList() {
     header->setStretchLastSection(false);
     // The style's minimum would widen the 25-pixel column of the new mark.
     header->setMinimumSectionSize(10);
-    for (int column = 0; column < RefreshBuffer::ColumnCount; ++column)
+    for (int column = 0; column < boards::RefreshBuffer::ColumnCount; ++column)
         m_rankList->setColumnWidth(column, widths[column]);
     // Header clicks stay pressable but do nothing: no sorting, and with whole-row selection a header
     // click selects no column.
@@ -205,7 +205,7 @@ void MainWindow::CentreOnScreen() {
 }
 
 void MainWindow::OnMainWindowCreated() {
-    m_currentBoardUrl = BoardUrl(1, m_boardUrlPrefix);
+    m_currentBoardUrl = boards::BoardUrl(boards::RealtimeBoardId, m_boardUrlPrefix);
     StartRefresh();
 }
 
@@ -218,8 +218,8 @@ void MainWindow::PickBoard() {
         return;
     m_rankList->setRowCount(0);
     SetViewColours(m_rankList, Qt::black, m_rankList->palette().color(QPalette::Base));
-    m_currentBoardUrl = BoardUrl(boardId, m_boardUrlPrefix);
-    setWindowTitle(FromUtf8(CaptionPrefix) + node->text(0));
+    m_currentBoardUrl = boards::BoardUrl(boardId, m_boardUrlPrefix);
+    setWindowTitle(FromUtf8(boards::CaptionPrefix) + node->text(0));
     StartRefresh();
 }
 
@@ -230,20 +230,20 @@ void MainWindow::StartRefresh() {
     app::StartRefresh(m_currentBoardUrl, m_latestRequest, m_delivery);
 }
 
-void MainWindow::ApplyRefresh(std::uint64_t request, const RefreshBuffer& result) {
+void MainWindow::ApplyRefresh(std::uint64_t request, const boards::RefreshBuffer& result) {
     if (request != m_latestRequest) {
         emit refreshDelivered(request, false);
         return;
     }
     // The rows go to the list that the pick emptied, all in one step with the list's updates off.
     m_rankList->setUpdatesEnabled(false);
-    for (const RefreshBuffer::Row& cells : result.Rows()) {
+    for (const boards::RefreshBuffer::Row& cells : result.Rows()) {
         const int row = m_rankList->rowCount();
         m_rankList->insertRow(row);
-        for (int column = 0; column < RefreshBuffer::ColumnCount; ++column)
+        for (int column = 0; column < boards::RefreshBuffer::ColumnCount; ++column)
             m_rankList->setItem(row, column, new QTableWidgetItem(FromGbk(cells[static_cast<std::size_t>(column)])));
     }
-    for (const RefreshBuffer::ColourCall& call : result.ColourCalls())
+    for (const boards::RefreshBuffer::ColourCall& call : result.ColourCalls())
         listcolour::SetCellColour(*this, *m_rankListControl, call.row, call.column, call.textColour);
     m_rankList->setUpdatesEnabled(true);
 
@@ -252,7 +252,7 @@ void MainWindow::ApplyRefresh(std::uint64_t request, const RefreshBuffer& result
 
     // The box does not block: it needs no nested event loop inside this apply (which a later result
     // could re-enter) and, as the box of the original design had no owner, the window stays usable.
-    for (const RefreshBuffer::Message& message : result.Messages()) {
+    for (const boards::RefreshBuffer::Message& message : result.Messages()) {
         auto* box = new QMessageBox(QMessageBox::Critical, FromGbk(message.caption), FromGbk(message.text),
                                     QMessageBox::Ok, this);
         box->setObjectName(u"errorMessage"_s);

@@ -10,8 +10,8 @@
 #include <QPointer>
 #include <QWidget>
 
-#include "app/board_catalogue.h"
 #include "app/qt_list_control.h"
+#include "boards/board_catalogue.h"
 #include "listcolour/cell_colour_registry.h"
 
 class QAbstractItemDelegate;
@@ -23,9 +23,12 @@ class QTableWidget;
 class QTreeWidget;
 class QUrl;
 
+namespace tovalen::boards {
+class RefreshBuffer;
+} // namespace tovalen::boards
+
 namespace tovalen::app {
 
-class RefreshBuffer;
 class RefreshDelivery;
 
 /// The fixed-size main window. Create it, call OnMainWindowCreated() once before showing it (that starts
@@ -41,7 +44,7 @@ public:
     static constexpr int ClientHeight = 566;
 
     /// `boardUrlPrefix` is BoardUrlPrefix in the program; tests point it at a local server.
-    explicit MainWindow(std::string boardUrlPrefix = std::string(BoardUrlPrefix));
+    explicit MainWindow(std::string boardUrlPrefix = std::string(boards::BoardUrlPrefix));
     ~MainWindow() override;
 
     /// The created event: points the program at the real-time board and starts its refresh.
@@ -70,7 +73,7 @@ public:
 
     /// Applies a finished refresh in one step (rows, cell colours, clipboard text, error message), or
     /// drops it when a newer refresh has been started since.
-    void ApplyRefresh(std::uint64_t request, const RefreshBuffer& result);
+    void ApplyRefresh(std::uint64_t request, const boards::RefreshBuffer& result);
 
     /// Puts the paint-time cell colour lookup on the ranking list; removed again when the window closes.
     bool InstallCellColourDraw() override;

@@ -14,44 +14,11 @@
 
 namespace tovalen::app {
 
-int RefreshBuffer::AppendRow() {
-    m_rows.emplace_back();
-    return static_cast<int>(m_rows.size()) - 1;
-}
-
-void RefreshBuffer::SetCellText(int row, int column, const std::string& text) {
-    // Like the list: a row or column that does not exist changes nothing.
-    if (row < 0 || column < 0 || column >= ColumnCount || static_cast<std::size_t>(row) >= m_rows.size())
-        return;
-    m_rows[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)] = text;
-}
-
-void RefreshBuffer::SetCellColour(int row, int column, listcolour::ColorRef textColour) {
-    m_colourCalls.push_back(ColourCall{row, column, textColour});
-}
-
-// The buffer is applied in one step with the list's updates off, which is what the lock is for, so the
-// lock calls themselves need no record.
-void RefreshBuffer::SuspendRedraw() {}
-
-void RefreshBuffer::ResumeRedraw() {}
-
-bool RefreshBuffer::SetClipboardText(const std::string& text) {
-    m_clipboardText = text;
-    return true;
-}
-
-// Only the UI thread may show a window: the message is kept and shown there when the buffer is applied.
-// Returning at once lets the worker finish; it has nothing left to do after the message anyway.
-void RefreshBuffer::ShowErrorMessage(const std::string& text, const std::string& caption) {
-    m_messages.push_back(Message{text, caption});
-}
-
 RefreshDelivery::RefreshDelivery(QObject* receiver, Handler handler)
     : m_receiver(receiver)
     , m_handler(std::move(handler)) {}
 
-void RefreshDelivery::Deliver(std::uint64_t request, std::unique_ptr<RefreshBuffer> result) {
+void RefreshDelivery::Deliver(std::uint64_t request, std::unique_ptr<boards::RefreshBuffer> result) {
     // Held while posting, so Close() cannot let the receiver die between the check and the post. Posting
     // only queues an event; it never waits for the receiver's thread.
     std::lock_guard lock(m_mutex);
@@ -82,7 +49,7 @@ void RefreshDelivery::Close() {
 }
 
 void RefreshWorker(const std::string& url, std::uint64_t request, RefreshDelivery& delivery) {
-    auto result = std::make_unique<RefreshBuffer>();
+    auto result = std::make_unique<boards::RefreshBuffer>();
     const std::string page = http::WebRequest(url);
     scrape::ScrapeRankingRows(page, *result);
     scrape::ScrapeTrends(page, *result);

@@ -4,6 +4,7 @@
 #include <cstddef>
 
 #include "text/gbk_codec.h"
+#include "text/utf8.h"
 
 namespace tovalen::text {
 namespace {
@@ -154,42 +155,7 @@ std::string ReplaceAll(std::string_view text, std::string_view from, std::string
 }
 
 std::string Gbk(std::string_view utf8) {
-    std::u16string utf16;
-    utf16.reserve(utf8.size());
-    const auto* p = reinterpret_cast<const unsigned char*>(utf8.data());
-    const auto* end = p + utf8.size();
-    while (p < end) {
-        const unsigned char lead = *p;
-        const int extra = lead < 0x80                    ? 0
-                          : lead >= 0xC2 && lead <= 0xDF ? 1
-                          : lead >= 0xE0 && lead <= 0xEF ? 2
-                          : lead >= 0xF0 && lead <= 0xF4 ? 3
-                                                         : -1;
-        char32_t cp = extra == 0 ? lead : extra == 1 ? lead & 0x1F : extra == 2 ? lead & 0x0F : lead & 0x07;
-        bool valid = extra >= 0 && end - p > extra;
-        for (int k = 1; valid && k <= extra; ++k) {
-            valid = (p[k] & 0xC0) == 0x80;
-            cp = cp << 6 | (p[k] & 0x3F);
-        }
-        // Overlong forms, surrogates and code points past U+10FFFF are not UTF-8.
-        static constexpr char32_t Smallest[] = {0, 0x80, 0x800, 0x10000};
-        if (valid && (cp < Smallest[extra] || (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF))
-            valid = false;
-        if (!valid) {
-            utf16.push_back(u'?');
-            ++p;
-            continue;
-        }
-        p += extra + 1;
-        if (cp >= 0x10000) {
-            cp -= 0x10000;
-            utf16.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
-            utf16.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
-        } else {
-            utf16.push_back(static_cast<char16_t>(cp));
-        }
-    }
-    return EncodeGbk(utf16);
+    return EncodeGbk(Utf16FromUtf8(utf8, u'?'));
 }
 
 } // namespace tovalen::text

@@ -21,15 +21,15 @@
 #include <QUrl>
 
 #include "app/main_window.h"
-#include "app/refresh_worker.h"
 #include "board_page_server.h"
+#include "boards/refresh_buffer.h"
 #include "listcolour/cell_colour_registry.h"
 #include "support/closed_port.h"
 #include "text/gbk_text.h"
 
 using namespace Qt::StringLiterals;
 using tovalen::app::MainWindow;
-using tovalen::app::RefreshBuffer;
+using tovalen::boards::RefreshBuffer;
 using tovalen::testing::BoardPageServer;
 using tovalen::text::Gbk;
 

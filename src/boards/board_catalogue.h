@@ -1,12 +1,12 @@
 #pragma once
-// The fixed tree of board categories and boards shown on the left of the main window, and the form of a
-// board's address and of the caption that names it.
+// The fixed tree of board categories and boards shown on the left of the main window, the form of a board's
+// address and of the caption that names it, and the tab of today's ranking site that succeeds a board.
 
 #include <span>
 #include <string>
 #include <string_view>
 
-namespace tovalen::app {
+namespace tovalen::boards {
 
 /// One node of the catalogue. Texts are UTF-8; BoardId 0 marks the root and the categories.
 struct BoardNode {
@@ -15,6 +15,8 @@ struct BoardNode {
     int level = 1; ///< 1 the root, 2 a category, 3 a board
     bool bold = false;
     bool open = false; ///< its children are shown when the tree is built
+    /// The tab of today's ranking site that lists this board ("realtime", ...), or "" when it has none.
+    std::string_view successorTab;
 };
 
 /// The host of the ranking site's board pages.
@@ -26,13 +28,23 @@ inline constexpr std::string_view DefaultBoardUrl = "http://top.baidu.com/buzz?b
 /// The product name, two spaces, an em dash and two spaces; a caption is this followed by a node's text.
 inline constexpr std::string_view CaptionPrefix = "Tovalen  \u2014  ";
 
+/// The BoardId of the real-time board, shown at start.
+inline constexpr int RealtimeBoardId = 1;
+
 /// The 100 nodes in pre-order: each node before its children, the children before the next sibling.
 std::span<const BoardNode> BoardCatalogue();
 
 /// `prefix` followed by `boardId` in decimal; empty for a node that is not a board (BoardId 0 or less).
 std::string BoardUrl(int boardId, std::string_view prefix = BoardUrlPrefix);
 
+/// The tab of today's ranking site that succeeds the board: "realtime", "novel", "movie", "teleplay", "car",
+/// "game", or "" for a board without one (and for BoardId 0).
+std::string_view SuccessorTab(int boardId);
+
+/// The first board node (level 3) with `boardId`, or nullptr when no board has it.
+const BoardNode* FindBoard(int boardId);
+
 /// CaptionPrefix followed by the node's text (UTF-8).
 std::string BoardCaption(std::string_view nodeText);
 
-} // namespace tovalen::app
+} // namespace tovalen::boards
