@@ -1,15 +1,16 @@
 #!/usr/bin/env bash
-# Sets up a fresh Debian 12 machine, builds everything and runs every test: the whole suite in the default
-# build, again under AddressSanitizer + UndefinedBehaviorSanitizer and under ThreadSanitizer, and each fuzz
-# target for a short while. Name suites to run only those: scripts/test.sh default
-# Suites: default asan tsan fuzz. FUZZ_SECONDS sets the time per fuzz target (default 20).
+# Sets up a fresh Debian 12 machine (the test set of packages), builds everything and runs every test: the
+# whole suite in the default build, again under AddressSanitizer + UndefinedBehaviorSanitizer and under
+# ThreadSanitizer, each fuzz target for a short while, and the Debian package built, installed, checked and
+# removed. Name suites to run only those: scripts/test.sh default
+# Suites: default asan tsan fuzz package. FUZZ_SECONDS sets the time per fuzz target (default 20).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 suites=("$@")
-if [ ${#suites[@]} -eq 0 ]; then suites=(default asan tsan fuzz); fi
+if [ ${#suites[@]} -eq 0 ]; then suites=(default asan tsan fuzz package); fi
 
-./scripts/install-deps.sh
+./scripts/install-deps.sh test
 werror=OFF
 if [ "${CI:-}" = "true" ]; then werror=ON; fi
 
@@ -29,8 +30,11 @@ for suite in "${suites[@]}"; do
         fuzz)
             ./scripts/fuzz.sh "${FUZZ_SECONDS:-20}"
             ;;
+        package)
+            ./scripts/check-package.sh -DTOVALEN_WERROR="$werror"
+            ;;
         *)
-            echo "unknown suite: $suite (default, asan, tsan or fuzz)" >&2
+            echo "unknown suite: $suite (default, asan, tsan, fuzz or package)" >&2
             exit 2
             ;;
     esac
