@@ -9,6 +9,7 @@ cd "$(dirname "$0")/.."
 
 sudo=""
 if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
+export DEBIAN_FRONTEND=noninteractive
 scratch="$(mktemp -d)"
 installed=false
 cleanup() {
@@ -86,11 +87,11 @@ done
 desktop-file-validate /usr/share/applications/tovalen.desktop || fail "the desktop entry is not valid"
 grep -qx 'Icon=tovalen' /usr/share/applications/tovalen.desktop || fail "the desktop entry names another icon"
 
-# --version runs without any display. A build without the command line takes the window's path instead,
-# which ends at once for want of a display; the man page comes with the command line, so once the
-# package carries it, --version must answer.
+# --version runs in an empty environment: no display, no desktop session. A build without the command line
+# takes the window's path instead, which ends at once for want of a display; the man page comes with the
+# command line, so once the package carries it, --version must answer.
 rc=0
-output="$(cd "$scratch" && ulimit -c 0 && env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM \
+output="$(cd "$scratch" && ulimit -c 0 && env -i PATH=/usr/bin:/bin HOME="$scratch" \
     timeout 30 /usr/bin/tovalen --version 2>&1)" || rc=$?
 if [ "$rc" -eq 0 ]; then
     [[ "$output" == *"$version"* ]] || fail "tovalen --version printed '$output', not $version"
