@@ -47,7 +47,9 @@ echo "package: the app preset configures without GoogleTest, Google Benchmark an
 # 2. The program and its package.
 ./scripts/package.sh "$@"
 debs=(build/app/tovalen_*_amd64.deb)
-[ ${#debs[@]} -eq 1 ] && [ -f "${debs[0]}" ] || fail "expected one tovalen_<version>_amd64.deb, found: ${debs[*]}"
+if [ ${#debs[@]} -ne 1 ] || [ ! -f "${debs[0]}" ]; then
+    fail "expected one tovalen_<version>_amd64.deb, found: ${debs[*]}"
+fi
 deb="${debs[0]}"
 version="$(dpkg-deb -f "$deb" Version)"
 [ "$deb" = "build/app/tovalen_${version}_amd64.deb" ] || fail "$deb does not carry its version $version"

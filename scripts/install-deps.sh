@@ -16,7 +16,7 @@ usage() {
     exit 2
 }
 
-set_name=test
+set_name="test"
 action=install
 for arg in "$@"; do
     case "$arg" in

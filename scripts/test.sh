@@ -40,3 +40,5 @@ for suite in "${suites[@]}"; do
     esac
     echo "== $suite: passed in $((SECONDS - start)) s =="
 done
+# Reached only when every suite passed (a failing one ends the script).
+echo "suites: ${#suites[@]} passed, 0 failed"
