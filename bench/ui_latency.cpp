@@ -25,7 +25,7 @@
 #include <QTreeWidget>
 
 #include "app/main_window.h"
-#include "boards/refresh_buffer.h"
+#include "boards/fetch_board.h"
 #include "listcolour/cell_colour_registry.h"
 #include "scrape/ranking_rows_scraper.h"
 #include "scrape/trend_scraper.h"
@@ -153,7 +153,10 @@ int main(int argc, char** argv) {
     int delivered = 0;
     int applied = 0;
     {
-        MainWindow window(server.url("/buzz?b="));
+        tovalen::boards::SiteAddresses site;
+        site.boardUrlPrefix = server.url("/buzz?b=");
+        site.todayApiPrefix = server.url("/api/board?platform=pc&tab=");
+        MainWindow window(site);
         QObject::connect(&window, &MainWindow::refreshDelivered, [&](quint64, bool wasApplied) {
             ++delivered;
             applied += wasApplied;
@@ -202,9 +205,9 @@ int main(int argc, char** argv) {
         Report("20 overlapping refreshes", busy, delivered, applied);
 
         // What one applied result costs the UI thread: the apply step, and the list's repaint after it.
-        tovalen::boards::RefreshBuffer result;
-        tovalen::scrape::ScrapeRankingRows(page, result);
-        tovalen::scrape::ScrapeTrends(page, result);
+        tovalen::boards::BoardOutcome result;
+        tovalen::scrape::ScrapeRankingRows(page, result.list);
+        tovalen::scrape::ScrapeTrends(page, result.list);
         const double applyUs = MedianUs(
             50, [&] { list->setRowCount(0); }, [&] { window.ApplyRefresh(window.LatestRequest(), result); });
         const double repaintUs = MedianUs(

@@ -1,6 +1,6 @@
 #include "app/program.h"
-#include "boards/board_catalogue.h"
+#include "boards/fetch_board.h"
 
 int main(int /*argc*/, char** argv) {
-    tovalen::app::RunProgram(argv[0], std::string(tovalen::boards::BoardUrlPrefix));
+    tovalen::app::RunProgram(argv[0], tovalen::boards::SiteAddresses{});
 }

@@ -19,6 +19,7 @@
 #include <QWindow>
 
 #include "app/cell_colour_delegate.h"
+#include "app/refresh_delivery.h"
 #include "app/refresh_worker.h"
 #include "app/search_address.h"
 #include "text/gbk_codec.h"
@@ -39,8 +40,9 @@ QString FromUtf8(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
+// The program's texts are GBK; text from today's ranking site is GB18030, which decodes GBK alike.
 QString FromGbk(std::string_view text) {
-    return QString::fromStdU16String(text::DecodeGbk(text));
+    return QString::fromStdU16String(text::DecodeGb18030(text));
 }
 
 // The clipboard "took" the text when reading it back gives the same text; a platform without a usable
@@ -60,12 +62,12 @@ void SetViewColours(QWidget* view, const QColor& text, const QColor& base) {
 
 } // namespace
 
-MainWindow::MainWindow(std::string boardUrlPrefix)
+MainWindow::MainWindow(boards::SiteAddresses site)
     : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                            Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint)
-    , m_boardUrlPrefix(std::move(boardUrlPrefix))
     , m_urlOpener([](const QUrl& url) { QDesktopServices::openUrl(url); }) {
     setObjectName(u"mainWindow"_s);
+    m_fetchOptions.site = std::move(site);
     // Named after the real-time board, which OnMainWindowCreated fetches.
     setWindowTitle(FromUtf8(boards::BoardCaption(boards::FindBoard(boards::RealtimeBoardId)->text)));
     setFixedSize(ClientWidth, ClientHeight);
@@ -89,6 +91,9 @@ MainWindow::MainWindow(std::string boardUrlPrefix)
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     escape->setContext(Qt::WindowShortcut);
     connect(escape, &QShortcut::activated, this, &QWidget::close);
+    auto* refresh = new QShortcut(QKeySequence(Qt::Key_F5), this);
+    refresh->setContext(Qt::WindowShortcut);
+    connect(refresh, &QShortcut::activated, this, &MainWindow::RefreshShownBoard);
 
     // The tree's focus changes and the double-clicks and right-clicks of both views reach eventFilter.
     m_boardTree->installEventFilter(this);
@@ -96,7 +101,7 @@ MainWindow::MainWindow(std::string boardUrlPrefix)
     m_rankList->viewport()->installEventFilter(this);
 
     m_delivery = std::make_shared<RefreshDelivery>(
-        this, [this](std::uint64_t request, const boards::RefreshBuffer& result) { ApplyRefresh(request, result); });
+        this, [this](std::uint64_t request, const boards::BoardOutcome& result) { ApplyRefresh(request, result); });
 
     CentreOnScreen();
 }
@@ -205,7 +210,8 @@ void MainWindow::CentreOnScreen() {
 }
 
 void MainWindow::OnMainWindowCreated() {
-    m_currentBoardUrl = boards::BoardUrl(boards::RealtimeBoardId, m_boardUrlPrefix);
+    m_currentBoardId = boards::RealtimeBoardId;
+    m_currentBoardUrl = boards::BoardUrl(m_currentBoardId, m_fetchOptions.site.boardUrlPrefix);
     StartRefresh();
 }
 
@@ -218,7 +224,8 @@ void MainWindow::PickBoard() {
         return;
     m_rankList->setRowCount(0);
     SetViewColours(m_rankList, Qt::black, m_rankList->palette().color(QPalette::Base));
-    m_currentBoardUrl = boards::BoardUrl(boardId, m_boardUrlPrefix);
+    m_currentBoardId = boardId;
+    m_currentBoardUrl = boards::BoardUrl(boardId, m_fetchOptions.site.boardUrlPrefix);
     setWindowTitle(FromUtf8(boards::CaptionPrefix) + node->text(0));
     StartRefresh();
 }
@@ -227,14 +234,24 @@ void MainWindow::StartRefresh() {
     // A newer request makes every older one stale: its rows, colours and clipboard text are dropped
     // when they arrive, so two boards never mix in the list.
     ++m_latestRequest;
-    app::StartRefresh(m_currentBoardUrl, m_latestRequest, m_delivery);
+    StartRefreshWorker(m_currentBoardId, m_fetchOptions, m_latestRequest, m_delivery);
 }
 
-void MainWindow::ApplyRefresh(std::uint64_t request, const boards::RefreshBuffer& result) {
+// Before the first refresh there is no board to show again.
+void MainWindow::RefreshShownBoard() {
+    if (m_currentBoardId <= 0)
+        return;
+    m_rankList->setRowCount(0);
+    SetViewColours(m_rankList, Qt::black, m_rankList->palette().color(QPalette::Base));
+    StartRefresh();
+}
+
+void MainWindow::ApplyRefresh(std::uint64_t request, const boards::BoardOutcome& outcome) {
     if (request != m_latestRequest) {
         emit refreshDelivered(request, false);
         return;
     }
+    const boards::RefreshBuffer& result = outcome.list;
     // The rows go to the list that the pick emptied, all in one step with the list's updates off.
     m_rankList->setUpdatesEnabled(false);
     for (const boards::RefreshBuffer::Row& cells : result.Rows()) {
@@ -260,6 +277,15 @@ void MainWindow::ApplyRefresh(std::uint64_t request, const boards::RefreshBuffer
         box->setWindowModality(Qt::NonModal);
         box->show();
         m_errorMessage = box;
+    }
+
+    // A refresh that ends without rows, or whose download failed, says why. One that went well leaves the
+    // status bar alone, but takes away the line of an earlier failure, which no longer holds.
+    if (!outcome.statusLine.empty()) {
+        SetStatusText(FromUtf8(outcome.statusLine));
+        m_refreshFailureShown = true;
+    } else if (m_refreshFailureShown) {
+        SetStatusText(QString());
     }
     emit refreshDelivered(request, true);
 }
@@ -324,6 +350,7 @@ void MainWindow::SetUrlOpener(UrlOpener opener) {
 
 void MainWindow::SetStatusText(const QString& text) {
     m_statusText->setText(text);
+    m_refreshFailureShown = false;
 }
 
 // Like the original tree, the selection shows only while the tree has the keyboard focus.

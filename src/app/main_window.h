@@ -12,6 +12,7 @@
 
 #include "app/qt_list_control.h"
 #include "boards/board_catalogue.h"
+#include "boards/fetch_board.h"
 #include "listcolour/cell_colour_registry.h"
 
 class QAbstractItemDelegate;
@@ -22,10 +23,6 @@ class QStatusBar;
 class QTableWidget;
 class QTreeWidget;
 class QUrl;
-
-namespace tovalen::boards {
-class RefreshBuffer;
-} // namespace tovalen::boards
 
 namespace tovalen::app {
 
@@ -43,8 +40,8 @@ public:
     static constexpr int ClientWidth = 439;
     static constexpr int ClientHeight = 566;
 
-    /// `boardUrlPrefix` is BoardUrlPrefix in the program; tests point it at a local server.
-    explicit MainWindow(std::string boardUrlPrefix = std::string(boards::BoardUrlPrefix));
+    /// `site` is the real site in the program; tests point it at a local server.
+    explicit MainWindow(boards::SiteAddresses site = {});
     ~MainWindow() override;
 
     /// The created event: points the program at the real-time board and starts its refresh.
@@ -52,8 +49,10 @@ public:
     /// Double-click in the board tree: switches to the tree's current node when it is a board and
     /// refreshes it; the root and the categories change nothing.
     void PickBoard();
-    /// Starts a refresh of CurrentBoardUrl() and makes every earlier refresh stale.
+    /// Starts a refresh of the current board and makes every earlier refresh stale.
     void StartRefresh();
+    /// F5: empties the list and fetches the board that is shown again, as a double-click on it would.
+    void RefreshShownBoard();
 
     /// Pops KeywordMenu up 3 pixels right of and below the mouse pointer.
     void ShowKeywordMenu();
@@ -71,9 +70,9 @@ public:
     std::uint64_t LatestRequest() const { return m_latestRequest; }
     void SetUrlOpener(UrlOpener opener);
 
-    /// Applies a finished refresh in one step (rows, cell colours, clipboard text, error message), or
-    /// drops it when a newer refresh has been started since.
-    void ApplyRefresh(std::uint64_t request, const boards::RefreshBuffer& result);
+    /// Applies a finished refresh in one step (rows, cell colours, clipboard text, error message, the status
+    /// line of a refresh that failed), or drops it when a newer refresh has been started since.
+    void ApplyRefresh(std::uint64_t request, const boards::BoardOutcome& result);
 
     /// Puts the paint-time cell colour lookup on the ranking list; removed again when the window closes.
     bool InstallCellColourDraw() override;
@@ -95,8 +94,11 @@ private:
     void SetStatusText(const QString& text);
     void ShowSelectionOnlyWithFocus(bool focused);
 
-    std::string m_boardUrlPrefix;
+    boards::FetchOptions m_fetchOptions;
+    int m_currentBoardId = 0;
     std::string m_currentBoardUrl;
+    /// The status bar shows the line of a failed refresh (not a keyword action's text).
+    bool m_refreshFailureShown = false;
     std::uint64_t m_latestRequest = 0;
     std::shared_ptr<RefreshDelivery> m_delivery;
     UrlOpener m_urlOpener;

@@ -11,7 +11,7 @@
 
 namespace tovalen::app {
 
-void RunProgram(char* programName, std::string boardUrlPrefix, const std::function<void(MainWindow&)>& whenShown) {
+void RunProgram(char* programName, boards::SiteAddresses site, const std::function<void(MainWindow&)>& whenShown) {
     // Qt sees the program name alone, so no argument changes what the program does.
     int qtArgc = 1;
     char* qtArgv[] = {programName, nullptr};
@@ -21,7 +21,7 @@ void RunProgram(char* programName, std::string boardUrlPrefix, const std::functi
         listcolour::CreateCellColourRegistry();
         std::at_quick_exit(listcolour::ReleaseCellColourRegistry);
 
-        MainWindow window(std::move(boardUrlPrefix));
+        MainWindow window(std::move(site));
         window.setWindowIcon(QIcon::fromTheme(QStringLiteral("tovalen"), QIcon(QStringLiteral(":/tovalen.svg"))));
         window.OnMainWindowCreated();
         window.show();

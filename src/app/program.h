@@ -4,6 +4,8 @@
 #include <functional>
 #include <string>
 
+#include "boards/fetch_board.h"
+
 namespace tovalen::app {
 
 class MainWindow;
@@ -11,8 +13,9 @@ class MainWindow;
 /// Starts Qt, creates the cell colour registry (released at the end), creates MainWindow, raises its
 /// created event, shows it and runs the event loop until it is closed; then ends the process with
 /// std::quick_exit, so refreshes still downloading end with it. Command-line arguments are not read.
-/// `whenShown`, if set, runs once the window is shown (tests use it to reach the window).
-[[noreturn]] void RunProgram(char* programName, std::string boardUrlPrefix,
+/// `site` is the real site but in tests. `whenShown`, if set, runs once the window is shown (tests use it
+/// to reach the window).
+[[noreturn]] void RunProgram(char* programName, boards::SiteAddresses site,
                              const std::function<void(MainWindow&)>& whenShown = {});
 
 } // namespace tovalen::app

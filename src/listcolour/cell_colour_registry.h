@@ -15,6 +15,8 @@ using ColorRef = std::uint32_t;
 inline constexpr ColorRef Black = 0x000000;
 inline constexpr ColorRef Red = 0x0000FF;
 inline constexpr ColorRef Green = 0x008000;
+/// RGB(255, 128, 0), the "热" (hot) mark of today's ranking site.
+inline constexpr ColorRef Orange = 0x0080FF;
 inline constexpr ColorRef White = 0xFFFFFF;
 
 /// How the UI layer names a list control: its owning window and the control within that window.

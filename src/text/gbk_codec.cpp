@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 
 #include <iconv.h>
 #if defined(__SSE2__)
@@ -87,6 +88,64 @@ const Tables& GetTables() {
     // still decodes while the program ends does not read freed tables.
     static const Tables* const tables = new Tables();
     return *tables;
+}
+
+// The four-byte codes of GB18030 count up from 81 30 81 30: those below FourByteBmpCount stand for BMP
+// characters (in a table), those from FourByteSupplementaryBase on for U+10000 onward, in order.
+constexpr unsigned FourByteBmpCount = 39420;
+constexpr unsigned FourByteSupplementaryBase = 189000;
+
+// GB18030 where CP936 has nothing: two-byte codes that CP936 leaves unassigned, the four-byte codes of the
+// BMP, and the way back for every character CP936 cannot encode. Read out of the C library's GB18030
+// converter on first use, which only text from outside GBK needs.
+struct Gb18030Tables {
+    std::array<char16_t, (LastLead - FirstLead + 1) * 256> pair{}; // only where CP936's pair is 0
+    std::unique_ptr<char16_t[]> fourByte = std::make_unique<char16_t[]>(FourByteBmpCount); // 0: none
+    // 0: none; below 0x10000 a pair (lead << 8 | trail); else 0x10000 + the four-byte code's number
+    std::unique_ptr<std::uint32_t[]> encode = std::make_unique<std::uint32_t[]>(65536);
+
+    explicit Gb18030Tables(const Tables& cp936) {
+        iconv_t toUtf16 = iconv_open("UTF-16LE", "GB18030");
+        if (toUtf16 == reinterpret_cast<iconv_t>(-1))
+            return;
+        // Characters CP936 encodes keep their CP936 bytes; GB18030 is only asked for the rest.
+        const auto unclaimed = [&cp936](char16_t unit) { return unit >= 0x80 && cp936.encode[unit] == 0; };
+        for (unsigned lead = FirstLead; lead <= LastLead; ++lead)
+            for (unsigned trail = 0x40; trail <= 0xFE; ++trail) {
+                const std::size_t at = (lead - FirstLead) * 256 + trail;
+                if (cp936.pair[at] != 0)
+                    continue;
+                const unsigned char in[2] = {static_cast<unsigned char>(lead), static_cast<unsigned char>(trail)};
+                const char16_t unit = Tables::DecodeOne(toUtf16, in, 2);
+                if (unit != 0 && unclaimed(unit)) {
+                    pair[at] = unit;
+                    encode[unit] = lead << 8 | trail;
+                }
+            }
+        for (unsigned code = 0; code < FourByteBmpCount; ++code) {
+            const unsigned char in[4] = {
+                static_cast<unsigned char>(0x81 + code / 12600), static_cast<unsigned char>(0x30 + code / 1260 % 10),
+                static_cast<unsigned char>(0x81 + code / 10 % 126), static_cast<unsigned char>(0x30 + code % 10)};
+            const char16_t unit = Tables::DecodeOne(toUtf16, in, 4);
+            if (unit != 0 && unclaimed(unit) && encode[unit] == 0) {
+                fourByte[code] = unit;
+                encode[unit] = 0x10000 + code;
+            }
+        }
+        iconv_close(toUtf16);
+    }
+};
+
+const Gb18030Tables& GetGb18030Tables() {
+    static const Gb18030Tables* const tables = new Gb18030Tables(GetTables());
+    return *tables;
+}
+
+void PutFourByteCode(std::uint32_t code, char*& out) {
+    *out++ = static_cast<char>(0x81 + code / 12600);
+    *out++ = static_cast<char>(0x30 + code / 1260 % 10);
+    *out++ = static_cast<char>(0x81 + code / 10 % 126);
+    *out++ = static_cast<char>(0x30 + code % 10);
 }
 
 // Widens the ASCII run at the front of [in, end) into `out`; returns how many bytes it took.
@@ -195,6 +254,99 @@ std::string EncodeGbk(std::u16string_view utf16, InvalidGbk invalid) {
             if (unit >= 0xD800 && unit <= 0xDBFF && p < end && *p >= 0xDC00 && *p <= 0xDFFF)
                 ++p;
             *out++ = '?';
+        }
+    }
+    result.resize(static_cast<std::size_t>(out - result.data()));
+    return result;
+}
+
+std::string EncodeGb18030(std::u16string_view utf16) {
+    std::string result;
+    if (utf16.empty())
+        return result;
+    const Tables& tables = GetTables();
+    result.resize(utf16.size() * 4);
+    char* out = result.data();
+    const char16_t* p = utf16.data();
+    const char16_t* end = p + utf16.size();
+    while (p < end) {
+        const std::size_t ascii = NarrowAscii(p, end, out);
+        p += ascii;
+        out += ascii;
+        if (p == end)
+            break;
+        const char16_t unit = *p++;
+        const std::uint16_t code = tables.encode[unit];
+        if (code >= 0x100) {
+            *out++ = static_cast<char>(code >> 8);
+            *out++ = static_cast<char>(code & 0xFF);
+        } else if (code != 0) {
+            *out++ = static_cast<char>(code);
+        } else if (unit >= 0xD800 && unit <= 0xDBFF && p < end && *p >= 0xDC00 && *p <= 0xDFFF) {
+            const std::uint32_t cp = 0x10000 + ((unit - 0xD800u) << 10) + (*p++ - 0xDC00u);
+            PutFourByteCode(FourByteSupplementaryBase + (cp - 0x10000), out);
+        } else if (const std::uint32_t extra = GetGb18030Tables().encode[unit]; extra >= 0x10000) {
+            PutFourByteCode(extra - 0x10000, out);
+        } else if (extra != 0) {
+            *out++ = static_cast<char>(extra >> 8);
+            *out++ = static_cast<char>(extra & 0xFF);
+        } else {
+            *out++ = '?';
+        }
+    }
+    result.resize(static_cast<std::size_t>(out - result.data()));
+    return result;
+}
+
+std::u16string DecodeGb18030(std::string_view gb18030) {
+    std::u16string result;
+    if (gb18030.empty())
+        return result;
+    const Tables& tables = GetTables();
+    result.resize(gb18030.size()); // a four-byte code is at most two code units
+    char16_t* out = result.data();
+    const auto* p = reinterpret_cast<const unsigned char*>(gb18030.data());
+    const auto* end = p + gb18030.size();
+    const auto isDigit = [](unsigned char b) { return b >= 0x30 && b <= 0x39; };
+    const auto isLead = [](unsigned char b) { return b >= FirstLead && b <= LastLead; };
+    while (p < end) {
+        const std::size_t ascii = WidenAscii(p, end, out);
+        p += ascii;
+        out += ascii;
+        while (p < end && *p >= 0x80) {
+            const unsigned b = *p;
+            if (isLead(*p) && end - p >= 2) {
+                if (char16_t unit = tables.pair[(b - FirstLead) * 256 + p[1]]) {
+                    *out++ = unit;
+                    p += 2;
+                    continue;
+                }
+                if (end - p >= 4 && isDigit(p[1]) && isLead(p[2]) && isDigit(p[3])) {
+                    const std::uint32_t code =
+                        ((((b - FirstLead) * 10u + (p[1] - 0x30u)) * 126u + (p[2] - FirstLead)) * 10u) + (p[3] - 0x30u);
+                    if (code < FourByteBmpCount) {
+                        if (char16_t unit = GetGb18030Tables().fourByte[code]) {
+                            *out++ = unit;
+                            p += 4;
+                            continue;
+                        }
+                    } else if (code >= FourByteSupplementaryBase && code - FourByteSupplementaryBase < 0x100000) {
+                        const std::uint32_t cp = code - FourByteSupplementaryBase;
+                        *out++ = static_cast<char16_t>(0xD800 + (cp >> 10));
+                        *out++ = static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
+                        p += 4;
+                        continue;
+                    }
+                } else if (char16_t unit = GetGb18030Tables().pair[(b - FirstLead) * 256 + p[1]]) {
+                    *out++ = unit;
+                    p += 2;
+                    continue;
+                }
+            }
+            // As in DecodeGbk, a byte that starts nothing valid stands alone and the next one is read afresh.
+            const char16_t unit = tables.single[b - 0x80];
+            *out++ = unit != 0 ? unit : Replacement;
+            ++p;
         }
     }
     result.resize(static_cast<std::size_t>(out - result.data()));

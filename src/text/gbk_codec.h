@@ -1,6 +1,7 @@
 #pragma once
 // Fast table-driven conversion between GBK (code page 936) and UTF-16. The tables are built once per
-// process from the C library's CP936 converter, so the mapping is exactly that converter's.
+// process from the C library's CP936 converter, so the mapping is exactly that converter's. GB18030 extends
+// it for text that GBK cannot hold, from the C library's GB18030 converter.
 
 #include <string>
 #include <string_view>
@@ -25,5 +26,17 @@ std::string EncodeGbk(std::u16string_view utf16, InvalidGbk invalid = InvalidGbk
 /// The 0-based byte offset in `gbk` at which code unit number `units` (0-based) of DecodeGbk(gbk) begins;
 /// the size of `gbk` when `units` lies at or beyond the end.
 std::size_t GbkByteOffsetOfUnit(std::string_view gbk, std::size_t units);
+
+/// Encodes UTF-16 into GB18030 as the program carries text from outside GBK: every character that GBK holds
+/// gets its GBK bytes (so a GBK text is unchanged), every other one its GB18030 code, two bytes or four. A
+/// four-byte code is two lead/trail-like pairs (81-FE, 30-39), so the GBK text rules step over it as two
+/// double-byte units and never match inside it. Lone surrogates and the few private-use characters that
+/// GB18030 gave up become "?".
+std::string EncodeGb18030(std::u16string_view utf16);
+
+/// Decodes what EncodeGb18030 writes, and any GBK text as DecodeGbk does with InvalidGbk::Replace; codes
+/// that are neither GBK nor GB18030 become U+FFFD byte by byte. A character outside the BMP becomes a
+/// surrogate pair.
+std::u16string DecodeGb18030(std::string_view gb18030);
 
 } // namespace tovalen::text

@@ -25,6 +25,17 @@ BoardPageServer::BoardPageServer() {
             std::this_thread::sleep_for(served.delay);
         response.set_content(served.body, "text/html");
     });
+    m_server.routes().Get("/api/board", [this](const httplib::Request& request, httplib::Response& response) {
+        const std::string tab = request.get_param_value("tab");
+        std::lock_guard lock(m_mutex);
+        ++m_todayHits[tab];
+        const auto json = m_today.find(tab);
+        if (json == m_today.end()) {
+            response.status = 404;
+            return;
+        }
+        response.set_content(json->second, "application/json");
+    });
     if (m_server.start())
         m_port = m_server.port();
 }
@@ -41,6 +52,17 @@ std::string BoardPageServer::Prefix() const {
 void BoardPageServer::SetPage(int boardId, std::string page, std::chrono::milliseconds delay) {
     std::lock_guard lock(m_mutex);
     m_pages[boardId] = Page{std::move(page), delay, false};
+}
+
+void BoardPageServer::SetToday(const std::string& tab, std::string json) {
+    std::lock_guard lock(m_mutex);
+    m_today[tab] = std::move(json);
+}
+
+int BoardPageServer::TodayHits(const std::string& tab) const {
+    std::lock_guard lock(m_mutex);
+    const auto hits = m_todayHits.find(tab);
+    return hits == m_todayHits.end() ? 0 : hits->second;
 }
 
 void BoardPageServer::Hold(int boardId) {

@@ -29,6 +29,7 @@
 #include <QTreeWidget>
 
 #include "app/main_window.h"
+#include "board_page_server.h"
 #include "listcolour/cell_colour_registry.h"
 #include "support/raw_test_server.h"
 #include "text/gbk_text.h"
@@ -180,7 +181,7 @@ Inks InksOf(const QImage& image, const QRect& cell) {
 // The main window fetching from the slow server, started as the program starts it, shown and active.
 struct Fixture {
     explicit Fixture(const std::string& prefix)
-        : window(prefix)
+        : window(tovalen::testing::SiteAt(prefix))
         , delivered(&window, &MainWindow::refreshDelivered) {
         tree = window.findChild<QTreeWidget*>(u"boardTree"_s);
         list = window.findChild<QTableWidget*>(u"rankList"_s);

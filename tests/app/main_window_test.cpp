@@ -29,6 +29,7 @@
 
 using namespace Qt::StringLiterals;
 using tovalen::app::MainWindow;
+using tovalen::boards::BoardOutcome;
 using tovalen::boards::RefreshBuffer;
 using tovalen::testing::BoardPageServer;
 using tovalen::text::Gbk;
@@ -127,7 +128,7 @@ std::string ReadFile(const std::string& path) {
 // The main window fetching from `prefix`, started as the program starts it, shown and active.
 struct Fixture {
     explicit Fixture(const std::string& prefix)
-        : window(prefix)
+        : window(tovalen::testing::SiteAt(prefix))
         , delivered(&window, &MainWindow::refreshDelivered) {
         window.SetUrlOpener([this](const QUrl& url) { opened.push_back(url.toEncoded()); });
         tree = Child<QTreeWidget>(window, "boardTree");
@@ -162,13 +163,14 @@ struct Fixture {
 
 // Fills the list through the window's own apply step, as a refresh that found these keywords would.
 void ShowKeywords(MainWindow& window, const std::vector<std::string>& keywords) {
-    RefreshBuffer result;
+    BoardOutcome outcome;
+    RefreshBuffer& result = outcome.list;
     for (const std::string& keyword : keywords) {
         const int row = result.AppendRow();
         result.SetCellText(row, 0, std::to_string(row + 1));
         result.SetCellText(row, 1, Gbk(keyword));
     }
-    window.ApplyRefresh(window.LatestRequest(), result);
+    window.ApplyRefresh(window.LatestRequest(), outcome);
 }
 
 } // namespace
@@ -612,9 +614,9 @@ void TestMainWindow::errorMessageDoesNotBlock() {
     QVERIFY(f.Ready());
     QTRY_COMPARE_WITH_TIMEOUT(f.delivered.count(), 1, Delivery);
 
-    RefreshBuffer result;
-    result.ShowErrorMessage(Gbk("正则创建失败，请检查正则表达式语句是否有误！"), Gbk("信息："));
-    f.window.ApplyRefresh(f.window.LatestRequest(), result);
+    BoardOutcome outcome;
+    outcome.list.ShowErrorMessage(Gbk("正则创建失败，请检查正则表达式语句是否有误！"), Gbk("信息："));
+    f.window.ApplyRefresh(f.window.LatestRequest(), outcome);
 
     auto* box = Child<QMessageBox>(f.window, "errorMessage");
     QVERIFY(box);

@@ -1,7 +1,9 @@
-// The program as shipped, but fetching boards from the prefix given as the first argument; any input on
-// standard input closes the window, as the user's close button would. With "first-paint" as the second
-// argument it closes itself once the window has been painted (for start-up measurements).
+// The program as shipped, but fetching boards from the prefix given as the first argument, and today's
+// endpoint from the same server (/api/board); any input on standard input closes the window, as the user's
+// close button would. With "first-paint" as the second argument it closes itself once the window has been
+// painted (for start-up measurements).
 
+#include <string>
 #include <string_view>
 
 #include <unistd.h>
@@ -18,7 +20,12 @@ int main(int argc, char** argv) {
     if (argc < 2)
         return 2;
     const bool firstPaint = argc > 2 && std::string_view(argv[2]) == "first-paint";
-    tovalen::app::RunProgram(argv[0], argv[1], [firstPaint](tovalen::app::MainWindow& window) {
+    tovalen::boards::SiteAddresses site;
+    site.boardUrlPrefix = argv[1];
+    const std::string_view boardPath = "/buzz?b=";
+    site.todayApiPrefix =
+        site.boardUrlPrefix.substr(0, site.boardUrlPrefix.rfind(boardPath)) + "/api/board?platform=pc&tab=";
+    tovalen::app::RunProgram(argv[0], site, [firstPaint](tovalen::app::MainWindow& window) {
         if (firstPaint) {
             window.installEventFilter(new CloseAfterFirstPaint(window));
             return;

@@ -1,6 +1,7 @@
 #include "text/gbk_codec.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <random>
 #include <string>
 
@@ -136,6 +137,94 @@ TEST(GbkCodec, LargeInputsDecodeCompletely) {
         page += "<td class=\"keyword\">\xC4\xE3\xBA\xC3</td>\r\n\xFF";
     const std::u16string decoded = DecodeGbk(page, InvalidGbk::Escape);
     EXPECT_EQ(EncodeGbk(decoded, InvalidGbk::Escape), page);
+}
+
+// Text from outside GBK is carried as GB18030: GBK bytes wherever GBK holds the character, GB18030's own code
+// (two bytes, or four) for the rest.
+TEST(Gb18030Codec, EncodesAndDecodes) {
+    struct Case {
+        const char* name;
+        std::u16string utf16;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"ASCII and Chinese keep their GBK bytes", u"a你好", "a\xC4\xE3\xBA\xC3"},
+        {"the euro sign keeps its CP936 byte", u"\u20AC", "\x80"},
+        {"the em dash keeps A1 AA", u"\u2014", "\xA1\xAA"},
+        {"an emoji is four bytes", u"\U0001F600", "\x94\x39\xFC\x36"},
+        {"the last code point", u"\U0010FFFF", "\xE3\x32\x9A\x35"},
+        {"a rare CJK character of the BMP (extension A)", u"\u3400", "\x81\x39\xEE\x39"},
+        {"a rare CJK character outside the BMP (extension B)", u"\U00020000", "\x95\x32\x82\x36"},
+        {"a Latin letter that GBK lacks", u"\u00E3", "\x81\x30\x8A\x30"},
+        {"a two-byte code that CP936 leaves unassigned", u"\u9FB4", "\xFE\x59"},
+        {"mixed", u"A\U0001F525B",
+         "A\x94\x39\xE6\x37"
+         "B"},
+        {"empty", u"", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(EncodeGb18030(c.utf16), c.bytes);
+        EXPECT_EQ(DecodeGb18030(c.bytes), c.utf16);
+    }
+    EXPECT_EQ(EncodeGb18030(u"\xD83Dx"), "?x"); // a lone surrogate
+}
+
+TEST(Gb18030Codec, DecodesBadCodesByteByByte) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::u16string utf16;
+    };
+    const Case cases[] = {
+        {"four-byte code cut short", "\x94\x39\xFC", u"\uFFFD9\uFFFD"},
+        {"four-byte code past U+10FFFF", "\xE3\x32\x9A\x36", u"\uFFFD2\uFFFD6"},
+        {"four-byte code between BMP and supplementary", "\x85\x30\x81\x30", u"\uFFFD0\uFFFD0"},
+        {"lead byte before a digit and ASCII", "\x81\x30x", u"\uFFFD0x"},
+        {"FF", "\xFF", u"\uFFFD"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(DecodeGb18030(c.bytes), c.utf16);
+    }
+}
+
+// GBK text decodes as it always did: every pair that CP936 knows means the same character.
+TEST(Gb18030Codec, IsGbkWhereGbkHoldsTheCharacter) {
+    for (unsigned lead = 0x81; lead <= 0xFE; ++lead)
+        for (unsigned trail = 0x40; trail <= 0xFE; ++trail) {
+            const std::string pair = {static_cast<char>(lead), static_cast<char>(trail)};
+            const std::u16string gbk = DecodeGbk(pair);
+            if (gbk.size() == 1) {
+                ASSERT_EQ(DecodeGb18030(pair), gbk) << std::hex << lead << " " << trail;
+            }
+        }
+}
+
+// Every character of the BMP, and a sweep of the planes above it, comes back unchanged, but for a handful of
+// private-use characters that GB18030 no longer codes.
+TEST(Gb18030Codec, EveryCharacterRoundTrips) {
+    int lost = 0;
+    for (std::uint32_t cp = 0x80; cp <= 0xFFFF; ++cp) {
+        if (cp >= 0xD800 && cp <= 0xDFFF)
+            continue;
+        const std::u16string unit(1, static_cast<char16_t>(cp));
+        const std::string bytes = EncodeGb18030(unit);
+        if (bytes == "?") {
+            ++lost;
+            ASSERT_TRUE(cp >= 0xE000 && cp <= 0xF8FF) << std::hex << cp;
+            continue;
+        }
+        ASSERT_EQ(DecodeGb18030(bytes), unit) << std::hex << cp;
+    }
+    EXPECT_LE(lost, 30);
+    for (std::uint32_t cp = 0x10000; cp <= 0x10FFFF; cp += 0x101) {
+        const std::u16string pair = {static_cast<char16_t>(0xD800 + ((cp - 0x10000) >> 10)),
+                                     static_cast<char16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF))};
+        const std::string bytes = EncodeGb18030(pair);
+        ASSERT_EQ(bytes.size(), 4u);
+        ASSERT_EQ(DecodeGb18030(bytes), pair) << std::hex << cp;
+    }
 }
 
 } // namespace

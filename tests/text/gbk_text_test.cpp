@@ -50,6 +50,16 @@ TEST(TextRules, Search) {
         {"empty needle past the end", "abc", "", 4, false, NotFound},
         {"empty needle in empty text", "", "", 1, false, NotFound},
         {"zero bytes are bytes", std::string("a\0b", 3), "b", 1, false, 3},
+        // A GB18030 four-byte code (U+1F600 = 94 39 FC 36) steps as two pairs: its digits never match.
+        {"digit inside a four-byte code",
+         "\x94\x39\xFC\x36"
+         "96",
+         "9", 1, false, 5},
+        {"digit inside a four-byte code, later start",
+         "\x94\x39\xFC\x36"
+         "96",
+         "6", 2, false, 6},
+        {"four-byte code found whole", "a\x94\x39\xFC\x36", "\x94\x39\xFC\x36", 1, false, 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
