@@ -32,6 +32,8 @@ run() {
 run "scrape_bench" "$build/bench/scrape_bench"
 run "V8: scrape_patterns.js" node bench/scrape_patterns.js
 run "Python re: scrape_patterns.py" python3 bench/scrape_patterns.py
+run "today_bench" "$build/bench/today_bench"
+run "V8: today_board.js" node bench/today_board.js
 run "text_bench" "$build/bench/text_bench"
 if [[ -x "$build/bench/http_bench" ]]; then
     run "http_bench" "$build/bench/http_bench"

@@ -138,6 +138,22 @@ def seeds():
         "spaces": b"\0\4" + gbk("　") + SEP + b" " + SEP + b"=" + SEP + gbk("　 键 = 值 　") + b" ",
         "row": b"\1\2" + b"</span>" + SEP + b"\t" + SEP + b"\r\n" + SEP + row,
     }
+    # control byte: bit 0 reads the input as a page holding a data island; else it is the JSON itself
+    realtime = fixture("today-realtime.json")
+    item = (b'{"word":"' + "笑哭了😂".encode() + b'","index":0,"hotScore":"4821007","hotTag":"1",'
+            b'"hotChange":"up","desc":"d","url":"u","show":[]}')
+    card = b'{"typeName":"realtime","updateTime":"1718000000","content":[%s],"topContent":[%s]}'
+    yield "fuzz_today_board", {
+        "endpoint": b"\0" + fixture("today-movie.json"),
+        "endpoint-cut": b"\0" + realtime[:700],
+        "small": b"\0" + b'{"data":{"cards":[' + card % (item, item) + b"]}}",
+        "mobile": b"\0" + b'{"data":{"cards":[' + card % (b'{"content":[' + item + b"]}", b"") + b"]}}",
+        "odd-fields": b"\0" + b'{"data":{"cards":[{"content":[{"word":null,"index":-1,"hotScore":2.5},'
+                      b'{"word":"\\ud83d\\ude00","index":"7","hotTag":3},1,[]]}]}}',
+        "island": b"\1" + "<html><body>热搜<!--s-data:".encode() + b'{"data":{"cards":[' + card % (item, b"") +
+                  b"]}}-->\n</body></html>",
+        "island-open": b"\1" + b'<p><!--s-data:{"data":{"cards":[{"content":[' + item,
+    }
 
 
 def main():

@@ -10,7 +10,8 @@ seconds="${1:-30}"
 [ $# -gt 0 ] && shift
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
-    targets=(fuzz_text_rules fuzz_response_headers fuzz_decode_page_charset fuzz_code_page fuzz_regex fuzz_scrapers)
+    targets=(fuzz_text_rules fuzz_response_headers fuzz_decode_page_charset fuzz_code_page fuzz_regex fuzz_scrapers
+             fuzz_today_board)
 fi
 
 cmake --preset fuzz >/dev/null

@@ -22,6 +22,7 @@
 
 #include "app/main_window.h"
 #include "board_page_server.h"
+#include "boards/board_catalogue.h"
 #include "boards/refresh_buffer.h"
 #include "listcolour/cell_colour_registry.h"
 #include "support/closed_port.h"
@@ -102,6 +103,7 @@ struct Inks {
     bool red = false;
     bool green = false;
     bool dark = false;
+    bool orange = false;
 };
 
 Inks InksOf(const QImage& image, const QRect& cell) {
@@ -111,6 +113,8 @@ Inks InksOf(const QImage& image, const QRect& cell) {
             const QColor c = image.pixelColor(x, y);
             if (c.red() > 150 && c.green() < 110 && c.blue() < 110)
                 inks.red = true;
+            else if (c.red() > 200 && c.green() >= 90 && c.green() <= 180 && c.blue() < 90)
+                inks.orange = true;
             else if (c.green() > 70 && c.green() - c.red() > 40 && c.green() - c.blue() > 40)
                 inks.green = true;
             else if (c.red() < 110 && c.green() < 110 && c.blue() < 110)
@@ -118,6 +122,21 @@ Inks InksOf(const QImage& image, const QRect& cell) {
         }
     }
     return inks;
+}
+
+QString Utf8(const std::string& text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// The rows of a fixture's .expected.tsv (UTF-8), each as its five cells.
+std::vector<QStringList> ExpectedRows(const std::string& name) {
+    std::ifstream file(std::string(TOVALEN_FIXTURES) + "/" + name, std::ios::binary);
+    std::vector<QStringList> rows;
+    for (std::string line; std::getline(file, line);) {
+        if (!line.empty() && line[0] != '#')
+            rows.push_back(Utf8(line).split(u'\t'));
+    }
+    return rows;
 }
 
 std::string ReadFile(const std::string& path) {
@@ -198,6 +217,10 @@ private slots:
     void escapeCloses();
     void tabMovesFocusBetweenTreeAndList();
     void errorMessageDoesNotBlock();
+    void todaysSiteFillsListInColour();
+    void refreshWithoutRowsSaysWhy_data();
+    void refreshWithoutRowsSaysWhy();
+    void f5RefreshesTheShownBoard();
 };
 
 // Each test starts with an empty registry, as the program does, so the first colour call of the test
@@ -631,6 +654,162 @@ void TestMainWindow::errorMessageDoesNotBlock() {
     QPointer<QMessageBox> watched(box);
     f.window.close();
     QTRY_VERIFY(!watched);
+}
+
+// Today's site serves the real-time board when the old address is gone: the same five columns with the
+// same colours, "热" in orange, the pinned item first, and characters outside GBK intact in the list, on
+// the clipboard and in the search address.
+void TestMainWindow::todaysSiteFillsListInColour() {
+    BoardPageServer server;
+    server.SetToday("realtime", ReadFile(TOVALEN_FIXTURES "/today-realtime.json"));
+    QGuiApplication::clipboard()->setText(u"copied before"_s);
+    Fixture f(server.Prefix());
+    QVERIFY(f.Ready());
+    QTRY_COMPARE_WITH_TIMEOUT(f.delivered.count(), 1, Delivery);
+    QCOMPARE(server.Hits(1), 1);
+    QCOMPARE(server.TodayHits("realtime"), 1);
+
+    const std::vector<QStringList> expected = ExpectedRows("today-realtime.expected.tsv");
+    QCOMPARE(f.list->rowCount(), static_cast<int>(expected.size()));
+    for (int row = 0; row < f.list->rowCount(); ++row)
+        for (int column = 0; column < 5; ++column)
+            QCOMPARE(Cell(f.list, row, column), expected[static_cast<std::size_t>(row)].value(column));
+    QCOMPARE(Cell(f.list, 0, 0), u"置顶"_s);
+    QCOMPARE(Cell(f.list, 2, 1), u"笑哭了\U0001F602的表情包大赛"_s);
+    QCOMPARE(f.status->text(), QString());
+    QCOMPARE(QGuiApplication::clipboard()->text(), u"copied before"_s);
+
+    // As painted: orange "热", red "新" and "▲", green "▼", black "-" and keywords; an unknown trend
+    // leaves its cell blank.
+    const QImage image = f.list->viewport()->grab().toImage();
+    struct Expected {
+        int row, column;
+        bool red, green, dark, orange;
+    };
+    const Expected inks[] = {
+        {0, 2, false, false, true, false},  {1, 2, false, false, false, true}, {2, 2, true, false, false, false},
+        {2, 4, true, false, false, false},  {3, 4, false, true, false, false}, {1, 4, false, false, true, false},
+        {7, 4, false, false, false, false}, {4, 2, false, false, false, true}, {1, 1, false, false, true, false},
+    };
+    for (const Expected& e : inks) {
+        const Inks seen = InksOf(image, f.CellRect(e.row, e.column));
+        const QByteArray where = "cell " + QByteArray::number(e.row) + "," + QByteArray::number(e.column);
+        QVERIFY2(seen.red == e.red && seen.green == e.green && seen.dark == e.dark && seen.orange == e.orange,
+                 where.constData());
+    }
+
+    // An emoji and a character of CJK extension B are copied and searched exactly.
+    const struct {
+        int row;
+        QString keyword;
+        QByteArray encoded;
+    } keywords[] = {
+        {2, u"笑哭了\U0001F602的表情包大赛"_s,
+         "%E7%AC%91%E5%93%AD%E4%BA%86%F0%9F%98%82%E7%9A%84%E8%A1%A8%E6%83%85%E5%8C%85%E5%A4%A7%E8%B5%9B"},
+        {3, u"\U00020000字怎么读"_s, "%F0%A0%80%80%E5%AD%97%E6%80%8E%E4%B9%88%E8%AF%BB"},
+    };
+    for (const auto& k : keywords) {
+        f.Click(f.list->viewport(), f.CellRect(k.row, 0).center());
+        Child<QAction>(f.window, "copyKeywordAction")->trigger();
+        QCOMPARE(QGuiApplication::clipboard()->text(), k.keyword);
+        f.opened.clear();
+        Child<QAction>(f.window, "webSearchAction")->trigger();
+        QCOMPARE(f.opened.size(), std::size_t{1});
+        QCOMPARE(f.opened[0], "https://www.baidu.com/s?wd=" + k.encoded);
+    }
+}
+
+void TestMainWindow::refreshWithoutRowsSaysWhy_data() {
+    QTest::addColumn<int>("boardId");
+    QTest::addColumn<QByteArray>("page");
+    QTest::addColumn<QByteArray>("endpoint");
+    QTest::addColumn<QString>("status");
+    QTest::addColumn<QString>("clipboard");
+    const QByteArray todayPage = QByteArray::fromStdString(ReadFile(TOVALEN_FIXTURES "/today-board-realtime.html"));
+    const QByteArray json = QByteArray::fromStdString(ReadFile(TOVALEN_FIXTURES "/today-realtime.json"));
+    // The old address of 热点人物 leads to the real-time board, which is not its list.
+    QTest::newRow("island of another board")
+        << 258 << todayPage << QByteArray() << u"该榜单在今日的排行网站上已没有对应榜单"_s << u"copied before"_s;
+    QTest::newRow("island cut short, no endpoint") << 1 << todayPage.left(todayPage.size() / 2) << QByteArray()
+                                                   << u"下载失败：404 Not Found"_s << u"copied before"_s;
+    QTest::newRow("endpoint cut short") << 1 << QByteArray() << json.left(json.size() - 3)
+                                        << u"排行网站的页面格式无法识别"_s << u"copied before"_s;
+    // A page that is not today's site goes to the clipboard, as ever.
+    QTest::newRow("another page") << 341 << QByteArray("<html>moved</html>") << QByteArray()
+                                  << u"该榜单在今日的排行网站上已没有对应榜单"_s << u"<html>moved</html>"_s;
+}
+
+// A refresh without rows says why in the status bar and leaves the list empty; the next refresh that
+// has rows takes the line away.
+void TestMainWindow::refreshWithoutRowsSaysWhy() {
+    QFETCH(int, boardId);
+    QFETCH(QByteArray, page);
+    QFETCH(QByteArray, endpoint);
+    QFETCH(QString, status);
+    QFETCH(QString, clipboard);
+    BoardPageServer server;
+    server.SetPage(1, BoardPage(TodayRows));
+    Fixture f(server.Prefix());
+    QVERIFY(f.Ready());
+    QTRY_COMPARE_WITH_TIMEOUT(f.delivered.count(), 1, Delivery);
+    QCOMPARE(f.list->rowCount(), 3);
+
+    server.SetPage(boardId, page.toStdString());
+    if (!endpoint.isEmpty())
+        server.SetToday(std::string(tovalen::boards::SuccessorTab(boardId)), endpoint.toStdString());
+    QGuiApplication::clipboard()->setText(u"copied before"_s);
+    QTreeWidgetItem* node = nullptr;
+    for (QTreeWidgetItemIterator it(f.tree); *it && !node; ++it) {
+        if ((*it)->childCount() == 0 && (*it)->data(0, Qt::UserRole).toInt() == boardId)
+            node = *it;
+    }
+    QVERIFY(node);
+    f.tree->setCurrentItem(node);
+    f.window.PickBoard();
+    QTRY_COMPARE_WITH_TIMEOUT(f.delivered.count(), 2, Delivery);
+    QCOMPARE(f.list->rowCount(), 0);
+    QCOMPARE(f.status->text(), status);
+    QCOMPARE(QGuiApplication::clipboard()->text(), clipboard);
+
+    // The board's page gets rows; a refresh of it clears the line.
+    server.SetPage(boardId, BoardPage(TodayRows));
+    QTest::keyClick(&f.window, Qt::Key_F5);
+    QTRY_COMPARE_WITH_TIMEOUT(f.delivered.count(), 3, Delivery);
+    QCOMPARE(f.list->rowCount(), 3);
+    QCOMPARE(f.status->text(), QString());
+}
+
+// F5 fetches the board that is shown again, whatever node the tree has selected meanwhile, and shows its
+// rows once; before a keyword action's text it changes nothing in the status bar.
+void TestMainWindow::f5RefreshesTheShownBoard() {
+    BoardPageServer server;
+    server.SetPage(341, BoardPage(TodayRows));
+    server.SetToday("realtime", ReadFile(TOVALEN_FIXTURES "/today-realtime.json"));
+    Fixture f(server.Prefix());
+    QVERIFY(f.Ready());
+    QTRY_COMPARE_WITH_TIMEOUT(f.delivered.count(), 1, Delivery);
+    const int todayRows = f.list->rowCount();
+    QVERIFY(todayRows > 3);
+
+    QTest::keyClick(&f.window, Qt::Key_F5);
+    QTRY_COMPARE_WITH_TIMEOUT(f.delivered.count(), 2, Delivery);
+    QCOMPARE(server.TodayHits("realtime"), 2);
+    QCOMPARE(f.list->rowCount(), todayRows);
+
+    f.DoubleClickNode(3); // "今日热点"
+    QTRY_COMPARE_WITH_TIMEOUT(f.delivered.count(), 3, Delivery);
+    f.Click(f.list->viewport(), f.CellRect(0, 0).center());
+    Child<QAction>(f.window, "copyKeywordAction")->trigger();
+    const QString copied = f.status->text();
+    f.Click(f.tree->viewport(), Centre(f.tree, NodeAt(f.tree, 4))); // selected, not picked
+    QTest::keyClick(f.tree, Qt::Key_F5);
+    QCOMPARE(f.list->rowCount(), 0); // emptied at once
+    QTRY_COMPARE_WITH_TIMEOUT(f.delivered.count(), 4, Delivery);
+    QCOMPARE(server.Hits(341), 2);
+    QCOMPARE(server.Hits(42), 0);
+    QCOMPARE(f.list->rowCount(), 3);
+    QCOMPARE(f.window.windowTitle(), u"Tovalen  \u2014  今日热点"_s);
+    QCOMPARE(f.status->text(), copied);
 }
 
 QTEST_MAIN(TestMainWindow)

@@ -1,0 +1,360 @@
+#include "boards/fetch_board.h"
+
+#include <chrono>
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "boards/board_catalogue.h"
+#include "boards/fetch_board_testing.h"
+#include "support/closed_port.h"
+#include "support/http_test_server.h"
+#include "support/raw_test_server.h"
+#include "support/test_certificates.h"
+#include "text/gbk_codec.h"
+#include "text/utf8.h"
+#include "today_fixtures.h"
+
+namespace tovalen::boards {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::ExpectedRows;
+using testing::Fixture;
+using testing::ShownCells;
+using testing::ShownRows;
+using testsupport::closedPort;
+using testsupport::HttpTestServer;
+using testsupport::RawConnection;
+using testsupport::RawTestServer;
+using testsupport::TestCertificates;
+
+constexpr int RealtimeBoard = 1;
+constexpr int MovieBoard = 26;   // 电影/全部, successor "movie"
+constexpr int PeopleBoard = 258; // 热点人物, no successor
+constexpr int TodayBoard = 341;  // 今日热点, no successor
+
+const std::string NoSuccessor = "该榜单在今日的排行网站上已没有对应榜单";
+const std::string Unrecognised = "排行网站的页面格式无法识别";
+
+// One answer of a server: a status with a body, or a redirect.
+struct Answer {
+    Answer(int status = 200, std::string body = {}, std::string contentType = "text/html; charset=utf-8",
+           std::string location = {})
+        : status(status)
+        , body(std::move(body))
+        , contentType(std::move(contentType))
+        , location(std::move(location)) {}
+    int status;
+    std::string body;
+    std::string contentType;
+    std::string location;
+};
+
+// Today's site on loopback: the old board addresses (/buzz?b=N) and whatever the test puts at a path, over
+// plain HTTP or HTTPS with the test CA. Unknown paths get 404.
+class Site {
+public:
+    explicit Site(bool secure)
+        : server(secure ? HttpTestServer(TestCertificates::Get().serverCertFile, TestCertificates::Get().serverKeyFile)
+                        : HttpTestServer()) {
+        const auto handler = [this](const httplib::Request& request, httplib::Response& response) {
+            std::lock_guard lock(m_mutex);
+            const auto answer = m_answers.find(request.target);
+            if (answer == m_answers.end()) {
+                response.status = 404;
+                return;
+            }
+            response.status = answer->second.status;
+            if (!answer->second.location.empty())
+                response.set_header("Location", answer->second.location);
+            response.set_content(answer->second.body, answer->second.contentType);
+        };
+        server.routes().Get(".*", handler);
+        m_started = server.start();
+    }
+
+    bool Started() const { return m_started; }
+    void Set(const std::string& target, Answer answer) {
+        std::lock_guard lock(m_mutex);
+        m_answers[target] = std::move(answer);
+    }
+    std::string Url(const std::string& target) const { return server.url(target); }
+    std::vector<std::string> Targets() const {
+        std::vector<std::string> targets;
+        for (const auto& request : server.requests())
+            targets.push_back(request.target);
+        return targets;
+    }
+
+    HttpTestServer server;
+
+private:
+    std::mutex m_mutex;
+    std::map<std::string, Answer> m_answers;
+    bool m_started = false;
+};
+
+// One of the request's own failure texts, numbered 700 to 713.
+auto RequestFailure() {
+    return ::testing::MatchesRegex("7(0[0-9]|1[0-3]) .+!");
+}
+
+std::string Endpoint(const std::string& tab) {
+    return "/api/board?platform=pc&tab=" + tab;
+}
+
+FetchOptions OptionsFor(const Site& boards, const Site& today) {
+    FetchOptions options;
+    options.site.boardUrlPrefix = boards.Url("/buzz?b=");
+    options.site.todayApiPrefix = today.Url(Endpoint(""));
+    return options;
+}
+
+BoardOutcome Fetch(int boardId, const FetchOptions& options) {
+    return testing::FetchBoardTrustingCa(TestCertificates::Get().caFile, boardId, options);
+}
+
+class FetchBoardTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!TestCertificates::Get().valid)
+            GTEST_SKIP() << "openssl could not make the test certificates";
+        ASSERT_TRUE(m_old.Started());
+        ASSERT_TRUE(m_today.Started());
+    }
+    // The old site over plain HTTP, today's site over HTTPS, as the real ones are.
+    Site m_old{false};
+    Site m_today{true};
+};
+
+// The old address leads to today's board page over verified HTTPS: its island has the rows, and no
+// further request is made.
+TEST_F(FetchBoardTest, OldAddressRedirectsToTodaysBoardPage) {
+    m_old.Set("/buzz?b=1", {302, "", "text/html", m_today.Url("/board?tab=realtime")});
+    m_today.Set("/board?tab=realtime", {200, Fixture("today-board-realtime.html")});
+
+    const BoardOutcome outcome = Fetch(RealtimeBoard, OptionsFor(m_old, m_today));
+    EXPECT_EQ(outcome.source, RowSource::TodayIsland);
+    EXPECT_EQ(outcome.tab, "realtime");
+    EXPECT_EQ(outcome.siteUpdateTime, "1718000000");
+    EXPECT_EQ(outcome.statusLine, "");
+    EXPECT_EQ(ShownRows(outcome.rows), ExpectedRows("today-realtime.expected.tsv"));
+    EXPECT_EQ(ShownCells(outcome.list), ExpectedRows("today-realtime.expected.tsv"));
+    EXPECT_FALSE(outcome.list.ClipboardText()); // the page of today's site is not copied
+    EXPECT_EQ(m_today.Targets(), std::vector<std::string>{"/board?tab=realtime"});
+}
+
+// The endpoint is asked when the old address answers 404, is unreachable, or serves an island of another
+// board; the rows are always the board's own.
+TEST_F(FetchBoardTest, EndpointServesTheBoardsSuccessor) {
+    struct Case {
+        const char* name;
+        int boardId;
+        std::string tab;
+        std::string json;
+        std::string expected;
+        bool oldSiteUp = true;
+        Answer oldAnswer;
+    };
+    const Case cases[] = {
+        {"404", MovieBoard, "movie", "today-movie.json", "today-movie.expected.tsv", true, {404, "Not here"}},
+        {"unreachable", MovieBoard, "movie", "today-movie.json", "today-movie.expected.tsv", false, {}},
+        {"island of another tab",
+         MovieBoard,
+         "movie",
+         "today-movie.json",
+         "today-movie.expected.tsv",
+         true,
+         {200, Fixture("today-board-realtime.html")}},
+        {"mobile layout",
+         RealtimeBoard,
+         "realtime",
+         "today-realtime-mobile.json",
+         "today-realtime-mobile.expected.tsv",
+         true,
+         {404, ""}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Site old(false);
+        Site today(true);
+        old.Set("/buzz?b=" + std::to_string(c.boardId), c.oldAnswer);
+        today.Set(Endpoint(c.tab), {200, Fixture(c.json), "application/json"});
+        FetchOptions options = OptionsFor(old, today);
+        if (!c.oldSiteUp)
+            options.site.boardUrlPrefix = "http://127.0.0.1:" + std::to_string(closedPort()) + "/buzz?b=";
+
+        const BoardOutcome outcome = Fetch(c.boardId, options);
+        EXPECT_EQ(outcome.source, RowSource::TodayEndpoint);
+        EXPECT_EQ(outcome.tab, c.tab);
+        EXPECT_EQ(outcome.statusLine, "");
+        EXPECT_EQ(ShownRows(outcome.rows), ExpectedRows(c.expected));
+        EXPECT_EQ(ShownCells(outcome.list), ExpectedRows(c.expected));
+        EXPECT_FALSE(outcome.list.ClipboardText());
+        ASSERT_EQ(today.server.requests().size(), 1u);
+        const auto request = today.server.lastRequest();
+        EXPECT_EQ(request.target, Endpoint(c.tab));
+        EXPECT_NE(request.header("User-Agent").find("Mozilla"), std::string::npos); // a desktop browser's
+    }
+}
+
+// The designed page and patterns come first: a page with rows ends the refresh there.
+TEST_F(FetchBoardTest, DesignedPageComesFirst) {
+    m_old.Set("/buzz?b=1", {200, Fixture("board-realistic.html"), "text/html; charset=gbk"});
+    m_today.Set(Endpoint("realtime"), {200, Fixture("today-realtime.json"), "application/json"});
+
+    const BoardOutcome outcome = Fetch(RealtimeBoard, OptionsFor(m_old, m_today));
+    EXPECT_EQ(outcome.source, RowSource::DesignedPage);
+    EXPECT_EQ(outcome.tab, "");
+    EXPECT_EQ(outcome.statusLine, "");
+    ASSERT_EQ(outcome.rows.size(), outcome.list.Rows().size());
+    EXPECT_GE(outcome.rows.size(), 10u);
+    EXPECT_EQ(ShownRows(outcome.rows), ShownCells(outcome.list));
+    EXPECT_TRUE(m_today.Targets().empty());
+}
+
+// No rows: one clear line says why, nothing crashes, and the clipboard takes the page only when it is
+// not a page of today's site.
+TEST_F(FetchBoardTest, NoRowsSaysWhy) {
+    const std::string islandPage = Fixture("today-board-realtime.html");
+    const std::string json = Fixture("today-realtime.json");
+    const std::string otherPage = "<html><head><meta charset=\"utf-8\"></head><body>页面已迁移</body></html>";
+    struct Case {
+        const char* name;
+        int boardId;
+        Answer oldAnswer;
+        std::optional<Answer> endpoint;
+        std::string statusLine;
+        std::optional<std::string> clipboard;
+        bool endpointAsked;
+    };
+    const Case cases[] = {
+        {"island of another board, no successor", PeopleBoard, {200, islandPage}, {}, NoSuccessor, {}, false},
+        {"another page, no successor", TodayBoard, {200, otherPage}, {}, NoSuccessor, otherPage, false},
+        {"404, no successor", TodayBoard, {404, ""}, {}, NoSuccessor, {}, false},
+        {"island cut short, endpoint cut short",
+         RealtimeBoard,
+         {200, islandPage.substr(0, islandPage.size() / 2)},
+         Answer{200, json.substr(0, json.size() / 2), "application/json"},
+         Unrecognised,
+         {},
+         true},
+        {"island of another tab, endpoint not JSON",
+         MovieBoard,
+         {200, islandPage},
+         Answer{200, "<html>busy</html>"},
+         Unrecognised,
+         {},
+         true},
+        {"another page, endpoint without the board's rows",
+         RealtimeBoard,
+         {200, otherPage},
+         Answer{200, R"({"data":{"cards":[{"typeName":"realtime","content":[]}]}})", "application/json"},
+         Unrecognised,
+         otherPage,
+         true},
+        {"endpoint of another tab",
+         MovieBoard,
+         {404, ""},
+         Answer{200, json, "application/json"},
+         Unrecognised,
+         {},
+         true},
+        {"endpoint 404", RealtimeBoard, {404, ""}, {}, "下载失败：404 Not Found", {}, true},
+        {"endpoint 503", RealtimeBoard, {404, ""}, Answer{503, "busy"}, "下载失败：503 Service Unavailable", {}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Site old(false);
+        Site today(true);
+        old.Set("/buzz?b=" + std::to_string(c.boardId), c.oldAnswer);
+        if (c.endpoint)
+            today.Set(Endpoint(std::string(SuccessorTab(c.boardId))), *c.endpoint);
+
+        const BoardOutcome outcome = Fetch(c.boardId, OptionsFor(old, today));
+        EXPECT_EQ(outcome.source, RowSource::None);
+        EXPECT_TRUE(outcome.rows.empty());
+        EXPECT_TRUE(outcome.list.Rows().empty());
+        EXPECT_EQ(outcome.statusLine, c.statusLine);
+        EXPECT_EQ(outcome.list.ClipboardText().has_value(), c.clipboard.has_value());
+        if (c.clipboard && outcome.list.ClipboardText()) {
+            EXPECT_EQ(text::Utf8FromUtf16(text::DecodeGbk(*outcome.list.ClipboardText())), *c.clipboard);
+        }
+        EXPECT_EQ(!today.Targets().empty(), c.endpointAsked);
+    }
+}
+
+// A download that fails is named by its failure text: the request's own numbered texts, and the time-out
+// and proxy of the options reach every request.
+TEST_F(FetchBoardTest, FailedDownloadsAreNamed) {
+    const std::string closed = "127.0.0.1:" + std::to_string(closedPort());
+    {
+        SCOPED_TRACE("both sites unreachable");
+        FetchOptions options;
+        options.site.boardUrlPrefix = "http://" + closed + "/buzz?b=";
+        options.site.todayApiPrefix = "https://" + closed + Endpoint("");
+        const BoardOutcome outcome = Fetch(RealtimeBoard, options);
+        EXPECT_TRUE(outcome.rows.empty());
+        EXPECT_THAT(outcome.statusLine, RequestFailure());
+        EXPECT_FALSE(outcome.list.ClipboardText());
+    }
+    {
+        SCOPED_TRACE("through a proxy that is not there");
+        FetchOptions options = OptionsFor(m_old, m_today);
+        m_today.Set(Endpoint("realtime"), {200, Fixture("today-realtime.json"), "application/json"});
+        options.proxy = closed;
+        const BoardOutcome outcome = Fetch(RealtimeBoard, options);
+        EXPECT_TRUE(outcome.rows.empty());
+        EXPECT_THAT(outcome.statusLine, RequestFailure());
+        EXPECT_TRUE(m_old.Targets().empty());
+        EXPECT_TRUE(m_today.Targets().empty());
+    }
+    {
+        SCOPED_TRACE("a server that never answers, with a time-out of one second");
+        RawTestServer stalled([](RawConnection& c) { c.pause(30s); });
+        ASSERT_TRUE(stalled.listening());
+        FetchOptions options;
+        options.site.boardUrlPrefix = stalled.url("/buzz?b=");
+        options.timeoutSeconds = 1;
+        const auto start = std::chrono::steady_clock::now();
+        const BoardOutcome outcome = Fetch(TodayBoard, options);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, 15s);
+        EXPECT_EQ(outcome.statusLine, "712 服务器未响应!");
+    }
+}
+
+// A body cut short is a failure even when the part that arrived holds the board's rows: they are shown,
+// and the status line names the failure.
+TEST_F(FetchBoardTest, RowsOfABodyCutShortComeWithTheFailure) {
+    const std::string page = Fixture("today-board-realtime.html");
+    RawTestServer cut([&page](RawConnection& c) {
+        c.send("HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=utf-8\r\nContent-Length: " +
+               std::to_string(page.size() + 1000) + "\r\n\r\n" + page);
+    });
+    ASSERT_TRUE(cut.listening());
+    FetchOptions options = OptionsFor(m_old, m_today);
+    options.site.boardUrlPrefix = cut.url("/buzz?b=");
+
+    const BoardOutcome outcome = Fetch(RealtimeBoard, options);
+    EXPECT_EQ(outcome.source, RowSource::TodayIsland);
+    EXPECT_EQ(ShownRows(outcome.rows), ExpectedRows("today-realtime.expected.tsv"));
+    EXPECT_EQ(outcome.statusLine, "713 读取数据失败!");
+    EXPECT_TRUE(m_today.Targets().empty());
+}
+
+// The program's own site by default: the designed address and today's endpoint of the real site.
+TEST(FetchOptions, DefaultsAreTheRealSite) {
+    const FetchOptions options;
+    EXPECT_EQ(options.site.boardUrlPrefix, BoardUrlPrefix);
+    EXPECT_EQ(options.site.todayApiPrefix, "https://top.baidu.com/api/board?platform=pc&tab=");
+    EXPECT_EQ(options.timeoutSeconds, 0);
+    EXPECT_EQ(options.proxy, "");
+}
+
+} // namespace
+} // namespace tovalen::boards

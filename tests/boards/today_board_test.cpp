@@ -1,0 +1,244 @@
+#include "boards/today_board.h"
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "boards/board_list.h"
+#include "boards/refresh_buffer.h"
+#include "today_fixtures.h"
+
+namespace tovalen::boards {
+namespace {
+
+using testing::Capture;
+using testing::ExpectedRows;
+using testing::Fixture;
+using testing::Shown;
+using testing::ShownCells;
+using testing::ShownRows;
+
+TEST(TodayBoard, ReadsTheEndpointAndTheMobileLayout) {
+    struct Case {
+        const char* json;
+        const char* expected;
+        const char* tab;
+    };
+    const Case cases[] = {
+        {"today-realtime.json", "today-realtime.expected.tsv", "realtime"},
+        {"today-realtime-mobile.json", "today-realtime-mobile.expected.tsv", "realtime"},
+        {"today-movie.json", "today-movie.expected.tsv", "movie"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.json);
+        const std::optional<TodayBoard> board = ReadTodayBoard(Fixture(c.json));
+        ASSERT_TRUE(board);
+        EXPECT_EQ(board->tab, c.tab);
+        EXPECT_EQ(board->updateTime, "1718000000");
+        EXPECT_EQ(ShownRows(board->rows), ExpectedRows(c.expected));
+        for (const BoardRow& row : board->rows)
+            EXPECT_EQ(row.pinned, row.rank == "置顶");
+    }
+}
+
+TEST(TodayBoard, FindsTheIslandOfABoardPage) {
+    const std::string page = Fixture("today-board-realtime.html");
+    const std::optional<std::string_view> island = FindDataIsland(page);
+    ASSERT_TRUE(island);
+    EXPECT_EQ(island->front(), '{');
+    EXPECT_EQ(island->back(), '}');
+    const std::optional<TodayBoard> board = ReadTodayBoard(*island);
+    ASSERT_TRUE(board);
+    EXPECT_EQ(ShownRows(board->rows), ExpectedRows("today-realtime.expected.tsv"));
+
+    struct Case {
+        const char* name;
+        std::string page;
+        std::optional<std::string> island;
+    };
+    const Case cases[] = {
+        {"no island", "<html><!-- s-data:{} --></html>", std::nullopt},
+        {"empty page", "", std::nullopt},
+        {"ends at the first -->", "<!--s-data:{\"a\":1}-->x-->", "{\"a\":1}"},
+        {"never closed: the rest of the page", "<p><!--s-data:{\"a\":", "{\"a\":"},
+        {"the first island counts", "<!--s-data:1--><!--s-data:2-->", "1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::optional<std::string_view> found = FindDataIsland(c.page);
+        ASSERT_EQ(found.has_value(), c.island.has_value());
+        if (found) {
+            EXPECT_EQ(*found, *c.island);
+        }
+    }
+}
+
+// Anything that is not JSON of the board's shape gives no board at all, never a part of one.
+TEST(TodayBoard, RejectsWhatIsNotABoard) {
+    const std::string json = Fixture("today-realtime.json");
+    struct Case {
+        const char* name;
+        std::string json;
+    };
+    const Case cases[] = {
+        {"empty", ""},
+        {"cut short in the items", json.substr(0, json.size() / 2)},
+        {"cut short after the cards", json.substr(0, json.size() - 2)},
+        {"trailing garbage", json + "x"},
+        {"a page, not JSON", "<html><body>404 Not Found</body></html>"},
+        {"invalid UTF-8 in a keyword", R"({"data":{"cards":[{"content":[{"word":"a)"
+                                       "\xC4\xE3"
+                                       R"("}]}]}})"},
+        {"no data", R"({"cards":[{"content":[]}]})"},
+        {"no cards", R"({"data":{}})"},
+        {"cards empty", R"({"data":{"cards":[]}})"},
+        {"card not an object", R"({"data":{"cards":["realtime"]}})"},
+        {"data a list", R"({"data":[{"cards":[]}]})"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_FALSE(ReadTodayBoard(c.json));
+    }
+}
+
+// Each field on its own: what the cell shows when the field has another type, or is missing.
+TEST(TodayBoard, ToleratesOddFields) {
+    struct Case {
+        const char* name;
+        std::string item;
+        Shown shown;
+    };
+    const Case cases[] = {
+        {"all fields",
+         R"({"word":"a","index":0,"hotScore":"12","hotTag":"1","hotChange":"same"})",
+         {"1", "a", "新", "12", "-"}},
+        {"nothing but the word", R"({"word":"a"})", {"", "a", "-", "", ""}},
+        {"numbers for strings",
+         R"({"word":"a","index":"4","hotScore":987654321012,"hotTag":3})",
+         {"5", "a", "热", "987654321012", ""}},
+        {"negative index", R"({"word":"a","index":-1})", {"", "a", "-", "", ""}},
+        {"fractional index", R"({"word":"a","index":1.5,"hotScore":2.5})", {"", "a", "-", "", ""}},
+        {"null and objects",
+         R"({"word":null,"index":{},"hotScore":[],"hotTag":null,"hotChange":1})",
+         {"", "", "-", "", ""}},
+        {"unknown tag and trend",
+         R"({"word":"a","index":9,"hotTag":"7","hotChange":"spike"})",
+         {"10", "a", "-", "", "-"}},
+        {"trend words", R"({"word":"a","hotChange":"fall"})", {"", "a", "-", "", "▼"}},
+        {"escapes", R"({"word":"\"A\\B\"\u4f60\ud83d\ude00","index":0})", {"1", "\"A\\B\"你😀", "-", "", ""}},
+        {"unknown fields", R"({"x":{"content":[1]},"word":"a","index":1,"show":["y"]})", {"2", "a", "-", "", ""}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::optional<TodayBoard> board = ReadTodayBoard(R"({"data":{"cards":[{"content":[)" + c.item + "]}]}}");
+        ASSERT_TRUE(board);
+        EXPECT_EQ(ShownRows(board->rows), std::vector<Shown>{c.shown});
+    }
+}
+
+TEST(TodayBoard, ReadsWhatItCanOfOddLists) {
+    struct Case {
+        const char* name;
+        std::string card;
+        std::vector<std::string> keywords;
+    };
+    const Case cases[] = {
+        {"no lists", R"({"typeName":"realtime"})", {}},
+        {"lists of the wrong type", R"({"content":{"word":"a"},"topContent":"b"})", {}},
+        {"entries that are not items", R"({"content":[1,"a",null,{"word":"b"},[{"word":"c"}]]})", {"b"}},
+        {"pinned items first",
+         R"({"content":[{"word":"b"}],"topContent":[{"word":"a"},{"word":"a2"}]})",
+         {"a", "a2", "b"}},
+        {"mixed layouts", R"({"content":[{"content":[{"word":"a"}]},{"word":"b"}]})", {"a", "b"}},
+        {"one level deeper only", R"({"content":[{"content":[{"content":[{"word":"a"}]}]}]})", {""}},
+        {"an item with a word keeps its own place", R"({"content":[{"word":"a","content":[{"word":"b"}]}]})", {"a"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::optional<TodayBoard> board = ReadTodayBoard(R"({"data":{"cards":[)" + c.card + "]}}");
+        ASSERT_TRUE(board);
+        std::vector<std::string> keywords;
+        for (const BoardRow& row : board->rows)
+            keywords.push_back(row.keyword);
+        EXPECT_EQ(keywords, c.keywords);
+    }
+}
+
+// The rows go into the list as the scrapers' rows do, with the same colour records; every character
+// survives the list's GB18030 text.
+TEST(TodayBoard, FillsTheListWithColours) {
+    const std::optional<TodayBoard> board = ReadTodayBoard(Fixture("today-realtime.json"));
+    ASSERT_TRUE(board);
+    RefreshBuffer list;
+    AppendBoardRows(board->rows, list);
+    const std::vector<Shown> expected = ExpectedRows("today-realtime.expected.tsv");
+    EXPECT_EQ(ShownCells(list), expected);
+
+    std::vector<RefreshBuffer::ColourCall> colours;
+    for (int row = 0; row < static_cast<int>(expected.size()); ++row) {
+        const Shown& shown = expected[static_cast<std::size_t>(row)];
+        colours.push_back({row, 2,
+                           shown[2] == "新"   ? listcolour::Red
+                           : shown[2] == "热" ? listcolour::Orange
+                                              : listcolour::Black});
+        colours.push_back({row, 4,
+                           shown[4] == "▲"   ? listcolour::Red
+                           : shown[4] == "▼" ? listcolour::Green
+                                             : listcolour::Black});
+    }
+    EXPECT_EQ(list.ColourCalls(), colours);
+    EXPECT_FALSE(list.ClipboardText());
+    EXPECT_TRUE(list.Messages().empty());
+
+    // Characters outside GBK are GB18030 four-byte codes, not "?".
+    EXPECT_EQ(list.Rows()[2][1].find('?'), std::string::npos);
+    EXPECT_NE(list.Rows()[2][1].find("\x94\x39\xFC\x38"), std::string::npos); // U+1F602
+}
+
+// The real captures, cross-checked against another JSON library: every item in order, with its word, its
+// search index, its mark, and the pinned item first.
+TEST(TodayBoard, ReadsTheRealCaptures) {
+    for (const char* date : {"2024-01-13", "2026-03-16"}) {
+        SCOPED_TRACE(date);
+        const std::string json = Capture(date);
+        if (json.empty())
+            GTEST_SKIP() << "the shared captures of today's site are not here";
+        const nlohmann::json card = nlohmann::json::parse(json).at("data").at("cards").at(0);
+        std::vector<Shown> expected;
+        for (const auto& [list, pinned] : {std::pair{card.at("topContent"), true}, {card.at("content"), false}}) {
+            for (const nlohmann::json& item : list) {
+                const std::string tag = item.at("hotTag");
+                expected.push_back({pinned ? "置顶" : std::to_string(item.at("index").get<int>() + 1), item.at("word"),
+                                    tag == "1"   ? "新"
+                                    : tag == "3" ? "热"
+                                                 : "-",
+                                    item.at("hotScore"), "-"});
+            }
+        }
+        ASSERT_EQ(expected.size(), 51u);
+
+        const std::optional<TodayBoard> board = ReadTodayBoard(json);
+        ASSERT_TRUE(board);
+        EXPECT_EQ(board->tab, "realtime");
+        EXPECT_EQ(board->updateTime, card.at("updateTime").get<std::string>());
+        EXPECT_EQ(ShownRows(board->rows), expected);
+
+        // The same JSON as the island of a board page of 400 KB.
+        const std::string filler(200 * 1024, ' ');
+        const std::string page = "<html>" + filler + "<!--s-data:" + json + "-->" + filler + "</html>";
+        const std::optional<std::string_view> island = FindDataIsland(page);
+        ASSERT_TRUE(island);
+        const std::optional<TodayBoard> fromPage = ReadTodayBoard(*island);
+        ASSERT_TRUE(fromPage);
+        EXPECT_EQ(fromPage->rows, board->rows);
+
+        RefreshBuffer list;
+        AppendBoardRows(board->rows, list);
+        EXPECT_EQ(ShownCells(list), expected);
+    }
+}
+
+} // namespace
+} // namespace tovalen::boards
