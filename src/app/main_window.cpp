@@ -27,6 +27,9 @@
 namespace tovalen::app {
 
 using namespace Qt::StringLiterals;
+using boards::BoardCatalogue;
+using boards::BoardNode;
+using boards::RefreshBuffer;
 
 namespace {
 
@@ -126,7 +129,7 @@ void MainWindow::BuildBoardTree() {
     QTreeWidgetItem* latestAtLevel[4] = {};
     QTreeWidgetItem* selected = nullptr;
     int position = 0;
-    for (const boards::BoardNode& node : boards::BoardCatalogue()) {
+    for (const BoardNode& node : BoardCatalogue()) {
         QTreeWidgetItem* item =
             node.level <= 1 ? new QTreeWidgetItem(m_boardTree) : new QTreeWidgetItem(latestAtLevel[node.level - 1]);
         item->setText(0, FromUtf8(node.text));
@@ -143,7 +146,7 @@ void MainWindow::BuildBoardTree() {
     }
     position = 0;
     for (QTreeWidgetItemIterator it(m_boardTree); *it; ++it, ++position) {
-        if (boards::BoardCatalogue()[static_cast<std::size_t>(position)].open)
+        if (BoardCatalogue()[static_cast<std::size_t>(position)].open)
             (*it)->setExpanded(true);
     }
     m_boardTree->setCurrentItem(selected);
@@ -152,11 +155,11 @@ void MainWindow::BuildBoardTree() {
 }
 
 void MainWindow::BuildRankList() {
-    m_rankList = new QTableWidget(0, boards::RefreshBuffer::ColumnCount, this);
+    m_rankList = new QTableWidget(0, RefreshBuffer::ColumnCount, this);
     m_rankList->setObjectName(u"rankList"_s);
     m_rankList->setGeometry(RankListGeometry);
     m_rankList->setHorizontalHeaderLabels({u"排名"_s, u"关键词"_s, u"新"_s, u"搜索指数"_s, u"升降"_s});
-    const int widths[boards::RefreshBuffer::ColumnCount] = {40, 120, 25, 70, 40};
+    const int widths[RefreshBuffer::ColumnCount] = {40, 120, 25, 70, 40};
     QHeaderView* header = m_rankList->horizontalHeader();
     header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     header->setHighlightSections(false);
@@ -164,7 +167,7 @@ void MainWindow::BuildRankList() {
     header->setStretchLastSection(false);
     // The style's minimum would widen the 25-pixel column of the new mark.
     header->setMinimumSectionSize(10);
-    for (int column = 0; column < boards::RefreshBuffer::ColumnCount; ++column)
+    for (int column = 0; column < RefreshBuffer::ColumnCount; ++column)
         m_rankList->setColumnWidth(column, widths[column]);
     // Header clicks stay pressable but do nothing: no sorting, and with whole-row selection a header
     // click selects no column.
@@ -251,16 +254,16 @@ void MainWindow::ApplyRefresh(std::uint64_t request, const boards::BoardOutcome&
         emit refreshDelivered(request, false);
         return;
     }
-    const boards::RefreshBuffer& result = outcome.list;
+    const RefreshBuffer& result = outcome.list;
     // The rows go to the list that the pick emptied, all in one step with the list's updates off.
     m_rankList->setUpdatesEnabled(false);
-    for (const boards::RefreshBuffer::Row& cells : result.Rows()) {
+    for (const RefreshBuffer::Row& cells : result.Rows()) {
         const int row = m_rankList->rowCount();
         m_rankList->insertRow(row);
-        for (int column = 0; column < boards::RefreshBuffer::ColumnCount; ++column)
+        for (int column = 0; column < RefreshBuffer::ColumnCount; ++column)
             m_rankList->setItem(row, column, new QTableWidgetItem(FromGbk(cells[static_cast<std::size_t>(column)])));
     }
-    for (const boards::RefreshBuffer::ColourCall& call : result.ColourCalls())
+    for (const RefreshBuffer::ColourCall& call : result.ColourCalls())
         listcolour::SetCellColour(*this, *m_rankListControl, call.row, call.column, call.textColour);
     m_rankList->setUpdatesEnabled(true);
 
@@ -269,7 +272,7 @@ void MainWindow::ApplyRefresh(std::uint64_t request, const boards::BoardOutcome&
 
     // The box does not block: it needs no nested event loop inside this apply (which a later result
     // could re-enter) and, as the box of the original design had no owner, the window stays usable.
-    for (const boards::RefreshBuffer::Message& message : result.Messages()) {
+    for (const RefreshBuffer::Message& message : result.Messages()) {
         auto* box = new QMessageBox(QMessageBox::Critical, FromGbk(message.caption), FromGbk(message.text),
                                     QMessageBox::Ok, this);
         box->setObjectName(u"errorMessage"_s);
