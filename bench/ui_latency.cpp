@@ -221,7 +221,7 @@ int main(int argc, char** argv) {
         list->setItemDelegate(colourDelegate);
         std::printf("UI thread per applied result (%zu rows), median of 50: apply %.0f us, list repaint %.0f us "
                     "(%.0f us with a plain delegate)\n",
-                    result.Rows().size(), applyUs, repaintUs, plainRepaintUs);
+                    result.list.Rows().size(), applyUs, repaintUs, plainRepaintUs);
         window.close();
     }
     tovalen::listcolour::ReleaseCellColourRegistry();

@@ -1,6 +1,7 @@
 #include "boards/today_board.h"
 
 #include <cstdint>
+#include <cstring>
 
 #include <simdjson.h>
 
@@ -94,14 +95,23 @@ void AppendRows(const element& list, bool pinned, std::vector<BoardRow>& rows, b
     }
 }
 
+// The C library's memmem is about twice as fast as string_view::find on a page of markup, where the first
+// character of the marker ("<") comes every few bytes.
+std::size_t Find(std::string_view text, std::string_view marker) {
+    if (text.size() < marker.size()) // also keeps a null data() away from memmem
+        return std::string_view::npos;
+    const void* found = memmem(text.data(), text.size(), marker.data(), marker.size());
+    return found ? static_cast<std::size_t>(static_cast<const char*>(found) - text.data()) : std::string_view::npos;
+}
+
 } // namespace
 
 std::optional<std::string_view> FindDataIsland(std::string_view page) {
-    const std::size_t start = page.find(IslandStart);
+    const std::size_t start = Find(page, IslandStart);
     if (start == std::string_view::npos)
         return std::nullopt;
     const std::string_view rest = page.substr(start + IslandStart.size());
-    return rest.substr(0, rest.find(IslandEnd));
+    return rest.substr(0, Find(rest, IslandEnd));
 }
 
 std::optional<TodayBoard> ReadTodayBoard(std::string_view json) {
