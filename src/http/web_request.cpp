@@ -1,9 +1,11 @@
 #include "http/web_request.h"
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstddef>
 #include <exception>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -386,8 +388,8 @@ int OnRequestStart(void* user, char*, char*, int, int) noexcept {
     return CURL_PREREQFUNC_OK;
 }
 
-/// The time-out is one of inactivity: a transfer that keeps moving never times out, one that stands still for
-/// the whole time-out is aborted. Bytes moving either way and every callback count as activity.
+/// Bytes moving either way count as activity; the upload is seen only here, as the body goes out from
+/// libcurl's own buffer without a callback.
 int OnProgress(void* user, curl_off_t, curl_off_t downloaded, curl_off_t, curl_off_t uploaded) noexcept {
     auto& exchange = *static_cast<Exchange*>(user);
     if (downloaded != exchange.lastDown || uploaded != exchange.lastUp) {
@@ -395,8 +397,7 @@ int OnProgress(void* user, curl_off_t, curl_off_t downloaded, curl_off_t, curl_o
         exchange.lastUp = uploaded;
         exchange.Touch();
     }
-    const auto idle = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - exchange.lastActivity);
-    return idle.count() >= exchange.timeoutMs ? 1 : 0;
+    return 0;
 }
 
 enum class Outcome { Response, TunnelRefused, ReadFailed, SendFailed, NoResponse };
@@ -428,6 +429,10 @@ struct CurlDeleter {
     void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
 };
 using CurlHandle = std::unique_ptr<CURL, CurlDeleter>;
+struct CurlMultiDeleter {
+    void operator()(CURLM* multi) const { curl_multi_cleanup(multi); }
+};
+using CurlMultiHandle = std::unique_ptr<CURLM, CurlMultiDeleter>;
 
 bool CurlReady() {
     // Once per process and thread-safe (a function-local static); never cleaned up, as other users may share it.
@@ -477,6 +482,51 @@ bool SetCookieLine(CURL* handle, const std::string& cookieLine, bool sameOrigin)
                sameOrigin && !cookieLine.empty() ? cookieLine.c_str() : static_cast<const char*>(nullptr));
 }
 
+/// Runs one hop of the request to its end and returns libcurl's result for it. The time-out is one of
+/// inactivity: a transfer that keeps moving never times out, one that stands still for the whole time-out ends
+/// as soon as it has (CURLE_OPERATION_TIMEDOUT). libcurl's own blocking perform wakes only about once a second
+/// while a transfer stands still, which would end a time-out up to a second late; here each wait lasts at most
+/// until the time-out or libcurl's next timer (its connect time-out among them), whichever comes first.
+CURLcode Transfer(CURLM* multi, CURL* handle, Exchange& exchange) {
+    if (curl_multi_add_handle(multi, handle) != CURLM_OK)
+        return CURLE_OUT_OF_MEMORY;
+    const auto timeout = std::chrono::milliseconds(exchange.timeoutMs);
+    CURLcode rc = CURLE_OK;
+    for (;;) {
+        int running = 0;
+        if (curl_multi_perform(multi, &running) != CURLM_OK) {
+            rc = CURLE_OUT_OF_MEMORY;
+            break;
+        }
+        if (running == 0) {
+            rc = CURLE_RECV_ERROR; // a transfer that ended without a word: nothing came back
+            int queued = 0;
+            while (const CURLMsg* message = curl_multi_info_read(multi, &queued))
+                if (message->msg == CURLMSG_DONE && message->easy_handle == handle)
+                    rc = message->data.result;
+            break;
+        }
+        const Clock::time_point now = Clock::now();
+        const Clock::time_point deadline = exchange.lastActivity + timeout;
+        if (now >= deadline) {
+            rc = CURLE_OPERATION_TIMEDOUT;
+            break;
+        }
+        // Rounded up, so the wait never ends just short of the deadline and spins.
+        long long waitMs = std::chrono::ceil<std::chrono::milliseconds>(deadline - now).count();
+        waitMs = std::min<long long>(waitMs, std::numeric_limits<int>::max());
+        long timerMs = -1;
+        if (curl_multi_timeout(multi, &timerMs) == CURLM_OK && timerMs >= 0 && timerMs < waitMs)
+            waitMs = timerMs;
+        if (curl_multi_poll(multi, nullptr, 0, static_cast<int>(waitMs), nullptr) != CURLM_OK) {
+            rc = CURLE_OUT_OF_MEMORY;
+            break;
+        }
+    }
+    curl_multi_remove_handle(multi, handle);
+    return rc;
+}
+
 bool IsFollowedRedirect(int code) {
     return code == 301 || code == 302 || code == 303 || code == 307 || code == 308;
 }
@@ -493,7 +543,10 @@ std::string Perform(const std::string& caFile, const std::string& url, WebReques
         return fail(Failure::Platform);
     const CurlHandle owner(curl_easy_init());
     CURL* const handle = owner.get();
-    if (!handle || !Set(handle, CURLOPT_NOSIGNAL, 1L))
+    const CurlMultiHandle multi(curl_multi_init());
+    // QUICK_EXIT: a name lookup still running when the time-out strikes is left to finish on its own thread
+    // instead of being waited for.
+    if (!handle || !multi || !Set(handle, CURLOPT_NOSIGNAL, 1L) || !Set(handle, CURLOPT_QUICK_EXIT, 1L))
         return fail(Failure::Platform);
 
     const std::optional<Address> origin = SplitAddress(url);
@@ -571,7 +624,7 @@ std::string Perform(const std::string& caFile, const std::string& url, WebReques
     Address current = *origin;
     for (int hop = 0;; ++hop) {
         exchange.StartHop();
-        const CURLcode rc = curl_easy_perform(handle);
+        const CURLcode rc = Transfer(multi.get(), handle, exchange);
         outcome = Classify(rc, exchange, handle, method.sendBody ? options.postData.size() : 0);
         if (outcome == Outcome::SendFailed)
             // On a later hop the caller's request was sent long ago: it is the response that never came.
@@ -608,9 +661,10 @@ std::string Perform(const std::string& caFile, const std::string& url, WebReques
                            result.statusText, result.newCookies, result.redirectLocation, options.cookies,
                            options.mergeCookies);
     result.responseBody = std::move(tunnel ? exchange.tunnelBody : exchange.body);
+    // A body cut short is no success: the status text says so. What arrived is still the page, as the rows at
+    // the top of a board are worth showing.
     if (outcome == Outcome::ReadFailed)
-        // A body cut short is a failure, not a page: the caller learns it from the status text.
-        return fail(Failure::Read);
+        result.statusText = FailureText(Failure::Read);
 
     // The page is text: it ends at the first zero byte, while responseBody keeps every byte. The charset stage
     // makes the page's only copy: each further copy of a 100 KB body faults fresh pages in, a fifth of a request.

@@ -1,5 +1,6 @@
 // Every way a loopback server can fail a request, one row each: what the caller gets back, and that the call
-// ends on its own well within a bound far above its one-second time-out.
+// ends on its own well within a bound far above its two-second time-out. Whatever races the time-out (a reset
+// after 300 ms, a drip every 300 ms) stays more than a second clear of it.
 
 #include <chrono>
 #include <cstddef>
@@ -33,7 +34,7 @@ const std::string CallerHeaders = "caller responseHeaders";
 const std::string CallerLocation = "caller redirectLocation";
 const std::string CallerBody = "caller responseBody";
 
-constexpr int TimeoutSeconds = 1;
+constexpr int TimeoutSeconds = 2;
 constexpr std::size_t BigBody = 50u << 20;
 
 /// Bytes `offset` to `offset + size` of a printable filler whose period (89) divides no buffer size, so a lost,
@@ -85,7 +86,7 @@ struct Fault {
     std::string cookies = "";      ///< appended to newCookies
     std::size_t filler = 0;        ///< page and body go on with this many filler bytes
     int connections = 1;
-    std::chrono::milliseconds atLeast = 0ms; ///< a stall has to last its time-out
+    std::chrono::milliseconds atLeast = 0ms; ///< a stall has to last its whole time-out
     std::chrono::seconds bound = 6s;         ///< only catches a hang
 };
 
@@ -119,23 +120,23 @@ const Fault Faults[] = {
     {.name = "ResetInsideBody",
      .serve = SendAndReset(Head("Set-Cookie: s=1\r\nContent-Length: 100\r\n") + "partial"),
      .statusText = ReadFailed,
-     .page = "",
+     .page = "partial",
      .body = "partial",
      .cookies = "s=1"},
-    {.name = "StallBeforeHeaders", .serve = SendAndStall(""), .statusText = NoResponse, .page = "", .atLeast = 900ms},
+    {.name = "StallBeforeHeaders", .serve = SendAndStall(""), .statusText = NoResponse, .page = "", .atLeast = 2s},
     {.name = "StallInsideHeaders",
      .serve = SendAndStall("HTTP/1.1 200 OK\r\nX-A:"),
      .statusText = NoResponse,
      .page = "",
-     .atLeast = 900ms},
+     .atLeast = 2s},
     {.name = "StallInsideBody",
      .serve = SendAndStall(Head("Set-Cookie: s=1\r\nContent-Length: 100\r\n") + "partial"),
      .statusText = ReadFailed,
-     .page = "",
+     .page = "partial",
      .body = "partial",
      .cookies = "s=1",
-     .atLeast = 900ms},
-    // Ten pieces 300 ms apart: three times the time-out in all, yet never still for a whole second.
+     .atLeast = 2s},
+    // Ten pieces 300 ms apart: longer than the time-out in all, yet never still for more than a tenth of it.
     {.name = "SlowDripPastTheTimeout",
      .serve =
          [](RawConnection& connection) {
@@ -148,11 +149,11 @@ const Fault Faults[] = {
      .statusText = "200 OK",
      .page = "drip-drop!",
      .body = "drip-drop!",
-     .atLeast = 2500ms},
+     .atLeast = 3s},
     {.name = "ChunkedBodyCutShort",
      .serve = RawTestServer::Reply(Head("Transfer-Encoding: chunked\r\n") + "5\r\nhello\r\n3\r\nab"),
      .statusText = ReadFailed,
-     .page = "",
+     .page = "helloab",
      .body = "helloab"},
     {.name = "InvalidStatusLine",
      .serve = RawTestServer::Reply("HTTP/1.1 OK 200\r\nContent-Length: 2\r\n\r\nok"),

@@ -11,6 +11,11 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include "http/web_request_testing.h"
 #include "support/closed_port.h"
 #include "support/forward_proxy.h"
@@ -602,8 +607,8 @@ TEST(WebRequestFaults, MalformedAndOddResponses) {
         {"a 1 MB header line", Head("X-Big: " + std::string(1 << 20, 'x') + "\r\n") + "\r\nok", NoResponse, ""},
         {"closed before answering", "", NoResponse, ""},
         {"closed inside the headers", "HTTP/1.1 200 OK\r\nContent-Le", NoResponse, ""},
-        {"closed inside the body", Head("Content-Length: 10\r\n") + "\r\n12345", ReadFailed, ""},
-        {"closed inside a chunk", Head("Transfer-Encoding: chunked\r\n") + "\r\nA\r\n12345", ReadFailed, ""},
+        {"closed inside the body", Head("Content-Length: 10\r\n") + "\r\n12345", ReadFailed, "12345"},
+        {"closed inside a chunk", Head("Transfer-Encoding: chunked\r\n") + "\r\nA\r\n12345", ReadFailed, "12345"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -627,11 +632,13 @@ TEST(WebRequestFaults, MalformedAndOddResponses) {
 }
 
 TEST(WebRequestFaults, BodyCutShortIsAFailureThatKeepsWhatArrived) {
-    RawTestServer raw(RawTestServer::Reply(Head("Set-Cookie: s=1\r\nContent-Length: 10\r\n") + "\r\n12345"));
+    // The page that arrived is decoded like any page; the status text still says that it is not all there.
+    RawTestServer raw(RawTestServer::Reply(Head("Set-Cookie: s=1\r\nContent-Length: 100\r\n") +
+                                           "\r\n<meta charset=\"utf-8\"><p>\xE4\xBD\xA0"));
     const Call call = Fetch(raw.url("/"), WithTimeout(2), CallerValues());
-    EXPECT_EQ(call.page, "");
+    EXPECT_EQ(call.page, "<meta charset=\"utf-8\"><p>\xC4\xE3");
     EXPECT_EQ(call.result.statusText, ReadFailed);
-    EXPECT_EQ(call.result.responseBody, "12345");
+    EXPECT_EQ(call.result.responseBody, "<meta charset=\"utf-8\"><p>\xE4\xBD\xA0");
     EXPECT_EQ(call.result.responseHeaders.rfind("HTTP/1.1 200 OK\r\n", 0), 0u);
     EXPECT_EQ(call.result.newCookies, "caller newCookiess=1");
 }
@@ -642,12 +649,13 @@ TEST(WebRequestFaults, StallsFailWithinTheTimeout) {
         const char* scheme;
         std::string before; ///< sent before the server stands still
         std::string statusText;
+        std::string page;
     };
     const Case cases[] = {
-        {"never answers", "http", "", NoResponse},
-        {"never starts TLS", "https", "", SendFailed},
-        {"stops inside the headers", "http", "HTTP/1.1 200 OK\r\nX-A:", NoResponse},
-        {"stops inside the body", "http", Head("Content-Length: 100\r\n") + "\r\npartial", ReadFailed},
+        {"never answers", "http", "", NoResponse, ""},
+        {"never starts TLS", "https", "", SendFailed, ""},
+        {"stops inside the headers", "http", "HTTP/1.1 200 OK\r\nX-A:", NoResponse, ""},
+        {"stops inside the body", "http", Head("Content-Length: 100\r\n") + "\r\npartial", ReadFailed, "partial"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -657,28 +665,73 @@ TEST(WebRequestFaults, StallsFailWithinTheTimeout) {
         });
         const Call call = Fetch(c.scheme + raw.url("/").substr(4), WithTimeout(1));
         EXPECT_EQ(call.result.statusText, c.statusText);
-        EXPECT_EQ(call.page, "");
-        EXPECT_GE(call.elapsed, 900ms);
-        EXPECT_LT(call.elapsed, 4s) << "the progress callback runs about once a second";
+        EXPECT_EQ(call.page, c.page);
+        EXPECT_GE(call.elapsed, 1s) << "a stall has to last the whole time-out";
+        EXPECT_LT(call.elapsed, 3s);
     }
 }
 
+/// A port on 127.0.0.1 that listens but never accepts: the kernel completes the connection, and what is sent
+/// fills its buffers and then stands still.
+class DeafListener {
+public:
+    DeafListener() {
+        m_socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (m_socket >= 0 && ::bind(m_socket, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+            ::listen(m_socket, 1) == 0 && ::getsockname(m_socket, reinterpret_cast<sockaddr*>(&address), &length) == 0)
+            m_port = ntohs(address.sin_port);
+    }
+    ~DeafListener() {
+        if (m_socket >= 0)
+            ::close(m_socket);
+    }
+    DeafListener(const DeafListener&) = delete;
+    DeafListener& operator=(const DeafListener&) = delete;
+
+    int port() const { return m_port; }
+
+private:
+    int m_socket = -1;
+    int m_port = 0;
+};
+
+TEST(WebRequestFaults, UploadThatStallsFailsWithinTheTimeout) {
+    // Far more than the loopback buffers hold, so the body stops going out part of the way.
+    DeafListener deaf;
+    ASSERT_NE(deaf.port(), 0);
+    WebRequestOptions options = WithTimeout(1);
+    options.method = 1;
+    options.postData = std::string(16u << 20, 'z');
+    const Call call = Fetch("http://127.0.0.1:" + std::to_string(deaf.port()) + "/upload", options, CallerValues());
+    EXPECT_EQ(call.result.statusText, SendFailed);
+    EXPECT_EQ(call.page, "");
+    ExpectUntouched(call.result);
+    EXPECT_GE(call.elapsed, 1s) << "a stall has to last the whole time-out";
+    EXPECT_LT(call.elapsed, 3s);
+}
+
 TEST(WebRequestFaults, SlowDripKeepsFlowingPastTheTimeout) {
+    // A byte every half second for three seconds: longer than the 2-second time-out, yet never still for it.
     RawTestServer raw([](RawConnection& connection) {
-        connection.send(Head("Content-Length: 8\r\n") + "\r\n");
-        for (const char byte : std::string("drip-ok!")) {
-            connection.pause(350ms);
+        connection.send(Head("Content-Length: 6\r\n") + "\r\n");
+        for (const char byte : std::string("drip!!")) {
+            connection.pause(500ms);
             connection.send(std::string(1, byte));
         }
     });
-    const Call call = Fetch(raw.url("/"), WithTimeout(1));
+    const Call call = Fetch(raw.url("/"), WithTimeout(2));
     EXPECT_EQ(call.result.statusText, "200 OK");
-    EXPECT_EQ(call.page, "drip-ok!");
-    EXPECT_GT(call.elapsed, 2s) << "took longer than the time-out, yet never stood still for it";
+    EXPECT_EQ(call.page, "drip!!");
+    EXPECT_GE(call.elapsed, 3s) << "took longer than the time-out, yet never stood still for it";
 }
 
 TEST(WebRequestFaults, TimeoutOfZeroOrLessMeansThirtySeconds) {
-    // A server that thinks for 2.5 s: too slow for a 2-second time-out, fine for the default 30 seconds.
+    // A server that thinks for 2.5 s: a second and a half too slow for a 1-second time-out, and far within the
+    // default 30 seconds.
     RawTestServer raw([](RawConnection& connection) {
         if (connection.pause(2500ms))
             connection.send(Head("Content-Length: 4\r\n") + "\r\nlate");
@@ -687,11 +740,11 @@ TEST(WebRequestFaults, TimeoutOfZeroOrLessMeansThirtySeconds) {
         int timeoutSeconds;
         std::string statusText;
     };
-    for (const Case& c : {Case{0, "200 OK"}, Case{-5, "200 OK"}, Case{2, NoResponse}}) {
+    for (const Case& c : {Case{0, "200 OK"}, Case{-5, "200 OK"}, Case{1, NoResponse}}) {
         SCOPED_TRACE(c.timeoutSeconds);
         const Call call = Fetch(raw.url("/"), WithTimeout(c.timeoutSeconds));
         EXPECT_EQ(call.result.statusText, c.statusText);
-        EXPECT_LT(call.elapsed, 4s);
+        EXPECT_LT(call.elapsed, 5s);
     }
 }
 
