@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QContextMenuEvent>
 #include <QCursor>
 #include <QDesktopServices>
 #include <QGuiApplication>
@@ -10,6 +11,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QScreen>
 #include <QShortcut>
 #include <QStatusBar>
@@ -101,6 +103,7 @@ MainWindow::MainWindow(boards::SiteAddresses site)
     // The tree's focus changes and the double-clicks and right-clicks of both views reach eventFilter.
     m_boardTree->installEventFilter(this);
     m_boardTree->viewport()->installEventFilter(this);
+    m_rankList->installEventFilter(this);
     m_rankList->viewport()->installEventFilter(this);
 
     m_delivery = std::make_shared<RefreshDelivery>(
@@ -306,6 +309,17 @@ void MainWindow::ShowKeywordMenu() {
     m_keywordMenu->popup(QCursor::pos() + QPoint(3, 3));
 }
 
+// Below the selected row's keyword, scrolled into view first; at the list's top left corner when no row is
+// selected.
+void MainWindow::ShowKeywordMenuAtSelectedRow() {
+    QPoint at;
+    if (const QTableWidgetItem* keyword = m_rankList->item(SelectedRow(), 1)) {
+        m_rankList->scrollToItem(keyword);
+        at = m_rankList->visualItemRect(keyword).bottomLeft();
+    }
+    m_keywordMenu->popup(m_rankList->viewport()->mapToGlobal(at));
+}
+
 int MainWindow::SelectedRow() const {
     const QItemSelectionModel* selection = m_rankList->selectionModel();
     for (int row = 0; row < m_rankList->rowCount(); ++row) {
@@ -386,13 +400,20 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     const QEvent::Type type = event->type();
     if (watched == m_boardTree && (type == QEvent::FocusIn || type == QEvent::FocusOut)) {
         ShowSelectionOnlyWithFocus(type == QEvent::FocusIn);
+    } else if (type == QEvent::MouseButtonDblClick &&
+               static_cast<const QMouseEvent*>(event)->button() != Qt::LeftButton) {
+        // Only the left button picks or copies; the views' own handling goes on.
     } else if (watched == m_boardTree->viewport() && type == QEvent::MouseButtonDblClick) {
         // The tree's own handling (opening or closing a category) goes on afterwards.
         PickBoard();
     } else if (watched == m_rankList->viewport() && type == QEvent::MouseButtonDblClick) {
         CopyKeywordQuietly();
-    } else if (watched == m_rankList->viewport() && type == QEvent::ContextMenu) {
-        ShowKeywordMenu();
+    } else if ((watched == m_rankList || watched == m_rankList->viewport()) && type == QEvent::ContextMenu) {
+        // The menu key sends its event to the list itself, a right-click to its viewport.
+        if (static_cast<const QContextMenuEvent*>(event)->reason() == QContextMenuEvent::Keyboard)
+            ShowKeywordMenuAtSelectedRow();
+        else
+            ShowKeywordMenu();
         return true;
     }
     return QWidget::eventFilter(watched, event);

@@ -56,6 +56,8 @@ public:
 
     /// Pops KeywordMenu up 3 pixels right of and below the mouse pointer.
     void ShowKeywordMenu();
+    /// The menu key: pops KeywordMenu up at the selected row, wherever the mouse pointer is.
+    void ShowKeywordMenuAtSelectedRow();
     void CopyKeyword();
     void OpenWebSearch();
     void OpenMicroblogSearch();

@@ -7,6 +7,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
+#include <QCursor>
 #include <QHeaderView>
 #include <QImage>
 #include <QLabel>
@@ -212,7 +214,11 @@ private slots:
     void keywordActions_data();
     void keywordActions();
     void keywordMenuPopsUpAtPointer();
+    void menuKeyPopsUpAtSelectedRow_data();
+    void menuKeyPopsUpAtSelectedRow();
     void doubleClickOnRowCopiesQuietly();
+    void otherButtonsNeitherPickNorCopy_data();
+    void otherButtonsNeitherPickNorCopy();
     void escapeCloses_data();
     void escapeCloses();
     void tabMovesFocusBetweenTreeAndList();
@@ -574,6 +580,48 @@ void TestMainWindow::keywordMenuPopsUpAtPointer() {
     }
 }
 
+void TestMainWindow::menuKeyPopsUpAtSelectedRow_data() {
+    QTest::addColumn<int>("row");
+    QTest::newRow("row in view") << 1;
+    QTest::newRow("row scrolled out of view") << 10;
+    QTest::newRow("no row selected") << -1;
+}
+
+// The menu key opens the menu just below the selected row's keyword, brought into view, and never at the
+// mouse pointer; with no row selected, at the list's top left corner.
+void TestMainWindow::menuKeyPopsUpAtSelectedRow() {
+    QFETCH(int, row);
+    BoardPageServer server;
+    Fixture f(server.Prefix());
+    QVERIFY(f.Ready());
+    QTRY_COMPARE_WITH_TIMEOUT(f.delivered.count(), 1, Delivery);
+    std::vector<std::string> keywords;
+    for (int i = 0; i < 60; ++i)
+        keywords.push_back("词" + std::to_string(i));
+    ShowKeywords(f.window, keywords);
+    if (row >= 0)
+        f.list->setCurrentCell(row, 0);
+    f.list->scrollToBottom();
+    f.list->setFocus();
+    QTRY_VERIFY(f.list->hasFocus());
+    QCursor::setPos(f.window.screen()->geometry().bottomRight() - QPoint(2, 2));
+
+    // As the platform delivers the menu key: a keyboard context-menu event to the window, which passes it on
+    // to the widget with the focus.
+    QContextMenuEvent menuKey(QContextMenuEvent::Keyboard, QPoint(), QCursor::pos());
+    QApplication::sendEvent(f.window.windowHandle(), &menuKey);
+    QTRY_VERIFY(f.menu->isVisible());
+    QPoint expected = f.list->viewport()->mapToGlobal(QPoint(0, 0));
+    if (row >= 0) {
+        const QRect cell = f.CellRect(row, 1);
+        QVERIFY(f.list->viewport()->rect().contains(cell));
+        expected = f.list->viewport()->mapToGlobal(cell.bottomLeft());
+        QCOMPARE(f.window.SelectedKeyword(), QString::fromStdString(keywords[static_cast<std::size_t>(row)]));
+    }
+    QCOMPARE(f.menu->pos(), expected);
+    f.menu->close();
+}
+
 void TestMainWindow::doubleClickOnRowCopiesQuietly() {
     BoardPageServer server;
     Fixture f(server.Prefix());
@@ -589,6 +637,40 @@ void TestMainWindow::doubleClickOnRowCopiesQuietly() {
     f.DoubleClick(f.list->viewport(), f.CellRect(1, 1).center());
     QCOMPARE(QGuiApplication::clipboard()->text(), u"和平 公开"_s);
     QCOMPARE(f.status->text(), QString());
+}
+
+void TestMainWindow::otherButtonsNeitherPickNorCopy_data() {
+    QTest::addColumn<QString>("view");
+    QTest::addColumn<Qt::MouseButton>("button");
+    QTest::newRow("tree, right") << u"boardTree"_s << Qt::RightButton;
+    QTest::newRow("tree, middle") << u"boardTree"_s << Qt::MiddleButton;
+    QTest::newRow("list, right") << u"rankList"_s << Qt::RightButton;
+    QTest::newRow("list, middle") << u"rankList"_s << Qt::MiddleButton;
+}
+
+// A double-click with the right or middle button on a board or a row picks nothing and copies nothing.
+void TestMainWindow::otherButtonsNeitherPickNorCopy() {
+    QFETCH(QString, view);
+    QFETCH(Qt::MouseButton, button);
+    BoardPageServer server;
+    Fixture f(server.Prefix());
+    QVERIFY(f.Ready());
+    QTRY_COMPARE_WITH_TIMEOUT(f.delivered.count(), 1, Delivery);
+    ShowKeywords(f.window, {"甲", "乙"});
+    const QString title = f.window.windowTitle();
+    QGuiApplication::clipboard()->setText(u"old"_s);
+
+    QWidget* viewport = view == u"boardTree"_s ? f.tree->viewport() : f.list->viewport();
+    const QPoint at = view == u"boardTree"_s ? Centre(f.tree, NodeAt(f.tree, 3)) : f.CellRect(1, 1).center();
+    f.Click(viewport, at); // selects the board or the row
+    // Straight to the view: where the platform opens the menu on the release of the right button, or not at
+    // all, the double-click reaches the view with no menu in between.
+    QTest::mouseDClick(viewport, button, {}, at);
+
+    QCOMPARE(f.window.LatestRequest(), std::uint64_t{1});
+    QCOMPARE(f.window.windowTitle(), title);
+    QCOMPARE(server.Hits(341), 0);
+    QCOMPARE(QGuiApplication::clipboard()->text(), u"old"_s);
 }
 
 void TestMainWindow::escapeCloses_data() {
