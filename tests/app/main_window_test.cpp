@@ -28,6 +28,7 @@
 #include "boards/refresh_buffer.h"
 #include "listcolour/cell_colour_registry.h"
 #include "support/closed_port.h"
+#include "support/shared_pages.h"
 #include "text/gbk_text.h"
 
 using namespace Qt::StringLiterals;
@@ -312,9 +313,12 @@ void TestMainWindow::startsWithFixedLayout() {
 
 // The real real-time page of the old site fills the list at start; the caption already names it.
 void TestMainWindow::startShowsRealTimeBoard() {
-    const std::string page = ReadFile(TOVALEN_SHARED_PAGES "/buzz-b1-realtime.html");
-    if (page.empty())
+    const std::string page = tovalen::testsupport::ReadSharedPage("buzz-b1-realtime.html").value_or("");
+    if (page.empty()) {
+        if (tovalen::testsupport::SharedPagesRequired())
+            QFAIL("the shared pages are missing from " TOVALEN_SHARED_PAGES);
         QSKIP("the shared pages are not available");
+    }
     BoardPageServer server;
     server.SetPage(1, page);
     Fixture f(server.Prefix());

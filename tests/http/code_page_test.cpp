@@ -1,13 +1,12 @@
 #include "http/code_page.h"
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "regex/regex_object.h"
+#include "support/shared_pages.h"
 #include "text/gbk_text.h"
 
 namespace tovalen::http {
@@ -176,17 +175,15 @@ TEST(CodePage, DecodePageCharsetLargeBody) {
     }
 }
 
-std::string ReadSharedPage(const char* name) {
-    std::ifstream file(std::string(TOVALEN_SHARED_PAGES) + "/" + name, std::ios::binary);
-    return file ? std::string(std::istreambuf_iterator<char>(file), {}) : std::string();
-}
-
 TEST(CodePage, RealPages) {
-    const std::string films = ReadSharedPage("buzz-b26-films-utf8.html");
-    const std::string category = ReadSharedPage("category-c1-films-utf8.html");
-    const std::string realtime = ReadSharedPage("buzz-b1-realtime.html");
-    if (films.empty() || category.empty() || realtime.empty())
+    const std::string films = testsupport::ReadSharedPage("buzz-b26-films-utf8.html").value_or("");
+    const std::string category = testsupport::ReadSharedPage("category-c1-films-utf8.html").value_or("");
+    const std::string realtime = testsupport::ReadSharedPage("buzz-b1-realtime.html").value_or("");
+    if (films.empty() || category.empty() || realtime.empty()) {
+        if (testsupport::SharedPagesRequired())
+            FAIL() << "shared pages missing from " << TOVALEN_SHARED_PAGES;
         GTEST_SKIP() << "shared pages not available";
+    }
     regex::RegexObject re;
     const std::string decoded = DecodePageCharset(films, films, re);
     EXPECT_NE(decoded.find(Gbk("今日电影排行榜--百度搜索风云榜")), std::string::npos);

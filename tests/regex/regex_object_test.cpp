@@ -1,13 +1,12 @@
 #include "regex/regex_object.h"
 
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "support/shared_pages.h"
 #include "text/gbk_text.h"
 
 namespace tovalen::regex {
@@ -352,15 +351,13 @@ TEST(RegexObject, ThreadsUseTheirOwnObjects) {
     EXPECT_EQ(failures, std::vector<int>(4, 0));
 }
 
-std::string ReadSharedPage(const char* name) {
-    std::ifstream file(std::string(TOVALEN_SHARED_PAGES) + "/" + name, std::ios::binary);
-    return file ? std::string(std::istreambuf_iterator<char>(file), {}) : std::string();
-}
-
 TEST(RegexObject, RealTimeBoardPage) {
-    const std::string page = ReadSharedPage("buzz-b1-realtime.html");
-    if (page.empty())
+    const std::string page = testsupport::ReadSharedPage("buzz-b1-realtime.html").value_or("");
+    if (page.empty()) {
+        if (testsupport::SharedPagesRequired())
+            FAIL() << "shared pages missing from " << TOVALEN_SHARED_PAGES;
         GTEST_SKIP() << "shared pages not available";
+    }
     RegexObject re;
     ASSERT_TRUE(re.Create("<span class=\"icon-(.*?)\">(.*?)</span>", page, false, false, true, true));
     ASSERT_EQ(re.GetMatchCount(), 50);

@@ -14,6 +14,7 @@
 #include "recording_report_list.h"
 #include "scrape/ranking_rows_scraper.h"
 #include "scrape/trend_scraper.h"
+#include "support/shared_pages.h"
 #include "text/gbk_text.h"
 
 namespace tovalen::scrape {
@@ -99,8 +100,11 @@ TEST(BoardPages, RealPagesOfTheRankingSite) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
         std::optional<std::string> page = SharedPage(c.file);
-        if (!page)
+        if (!page) {
+            if (testsupport::SharedPagesRequired())
+                ADD_FAILURE() << "missing from " << TOVALEN_SHARED_PAGES;
             continue;
+        }
         ++found;
         if (c.utf8)
             page = text::Gbk(*page);
@@ -132,8 +136,11 @@ TEST(BoardPages, RealPagesOfTheRankingSite) {
 // (rank 4) would have been rank 1's.
 TEST(BoardPages, FilmBoardKeepsEachTrendBesideItsKeyword) {
     const std::optional<std::string> utf8 = SharedPage("buzz-b26-films-utf8-crlf.html");
-    if (!utf8)
+    if (!utf8) {
+        if (testsupport::SharedPagesRequired())
+            FAIL() << "missing from " << TOVALEN_SHARED_PAGES;
         GTEST_SKIP() << "no shared pages at " << TOVALEN_SHARED_PAGES;
+    }
     const std::string page = text::Gbk(*utf8);
     RecordingReportList list;
     ASSERT_EQ(ScrapeRankingRows(page, list), 50);
