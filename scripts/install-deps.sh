@@ -39,8 +39,8 @@ run_packages=(
     dpkg-dev
 )
 test_packages=(
-    # style
-    clang-format
+    # style and static analysis
+    clang-format clang-tidy
     # tests: in-process servers, a forward proxy, test certificates, the history database shell
     libcpp-httplib-dev libssl-dev libgtest-dev libgmock-dev tinyproxy openssl sqlite3
     # benchmarks and their peers

@@ -25,6 +25,10 @@ for suite in "${suites[@]}"; do
             fi
             cmake --preset "$suite" -DTOVALEN_WERROR="$werror"
             cmake --build --preset "$suite"
+            if [ "$suite" = default ]; then
+                # clang-tidy over all of src/ in CI; locally over what changed since the last commit.
+                if [ "${CI:-}" = "true" ]; then ./scripts/tidy.sh; else ./scripts/tidy.sh --changed; fi
+            fi
             ctest --preset "$suite"
             ;;
         fuzz)

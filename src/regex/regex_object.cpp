@@ -302,7 +302,9 @@ std::string RegexObject::Replace(std::string_view replacement) const {
                 auto isDigit = [](char16_t d) { return d >= u'0' && d <= u'9'; };
                 if (c != u'$' || k + 1 >= with.size()) {
                     result.push_back(c);
-                } else if (next == u'$') {
+                    continue;
+                }
+                if (next == u'$') {
                     result.push_back(u'$');
                     ++k;
                 } else if (next == u'&') {
@@ -328,7 +330,7 @@ std::string RegexObject::Replace(std::string_view replacement) const {
                         result.push_back(c);
                     }
                 } else {
-                    result.push_back(c);
+                    result.push_back(c); // a "$" that names nothing stands for itself
                 }
             }
             copied = match[1];
