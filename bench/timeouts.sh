@@ -50,13 +50,16 @@ unshare --mount --net bash -c '
     conf=$(mktemp)
     echo "nameserver 127.0.0.1" > "$conf"
     mount --bind "$conf" /etc/resolv.conf
-    python3 -c "import socket, time
+    ready=$(mktemp)
+    python3 -c "import socket, sys, time
 s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
 s.bind((\"127.0.0.1\", 53))
-time.sleep(3600)" &
+print(\"ready\", flush=True)
+time.sleep(3600)" > "$ready" &
     sink=$!
-    sleep 0.5
+    # Until the socket is bound, a lookup would fail at once instead of standing still.
+    for _ in $(seq 300); do [ -s "$ready" ] && break; sleep 0.1; done
     TOVALEN_BENCH_STALLED_HOST=stalled.example "$0" --benchmark_format=console
     kill "$sink"
-    rm -f "$conf"
+    rm -f "$conf" "$ready"
 ' "$bench"
