@@ -1,17 +1,24 @@
 // ThreadSanitizer settings for the Qt test programs, linked into them in thread-sanitizer builds only.
-// Qt itself is not built with the sanitizer: its locks and atomics are invisible to it, so accesses that
-// Qt orders among its own threads (the test watchdog, the thread pool, the event queue) look like races.
-// Reports whose stacks pass through Qt are therefore suppressed. With only the reports whose top frame
-// lies in Qt suppressed, every report left was between Qt's own pool threads and wait conditions; the
-// program's hand-over from a refresh worker to the UI thread goes through a standard mutex, which the
-// sanitizer sees.
-
+//
+// Qt itself is not built with the sanitizer: its mutexes (futexes) and atomics are invisible to it, so memory
+// that Qt hands from one thread to another looks raced. Seen without suppressions: tasks and image spans that
+// Qt Gui's painting gives to Qt's thread pool (allocated on the UI thread, freed or copied on a pool thread),
+// the pool's own queue, and the test library's watchdog at exit. Each of these reports has a pool or watchdog
+// thread on one side whose only frame is inside Qt Core or Gui.
+//
+// So only the memory accesses of the interceptors (allocations, copies) that Qt Core, Gui and Test call are
+// ignored; synchronisation is still seen, and nothing is suppressed for a whole library. Qt Widgets stays fully
+// visible: a worker thread that inserts a row into the list, sets a cell or deletes an item while the UI
+// thread works with the list is reported (checked with exactly that fault put into the refresh worker).
 extern "C" const char* __tsan_default_suppressions() {
-    return "race:libQt6Core.so.6\n"
-           "race:libQt6Gui.so.6\n"
-           "race:libQt6Widgets.so.6\n"
-           "race:libQt6Test.so.6\n"
-           // The same holds for Debian's cpp-httplib, which serves the test pages.
+    return "called_from_lib:libQt6Core.so.6\n"
+           "called_from_lib:libQt6Gui.so.6\n"
+           "called_from_lib:libQt6Test.so.6\n"
+           // The refresh worker's one hand-over: the queued call that it posts (allocated in this inline
+           // template on the worker) reaches the UI thread through Qt's event queue, which synchronises with
+           // futexes that the sanitizer cannot see. Only a race whose one side builds that call is dropped.
+           "race:invokeMethod<tovalen::app::RefreshDelivery::Deliver\n"
+           // Debian's cpp-httplib, which serves the test pages, is not built with the sanitizer either.
            "race:libcpp-httplib.so\n";
 }
 
