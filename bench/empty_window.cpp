@@ -6,7 +6,7 @@
 
 #include "app/close_after_first_paint.h"
 
-using tovalen::testing::CloseAfterFirstPaint;
+using tovalen::testsupport::CloseAfterFirstPaint;
 
 int main(int argc, char** argv) {
     QApplication application(argc, argv);

@@ -84,7 +84,7 @@ void Register(const std::string& name, std::string page) {
 } // namespace
 
 int main(int argc, char** argv) {
-    Register("fixture-realistic", scrape::testkit::FixturePage("board-realistic.html"));
+    Register("fixture-realistic", testsupport::FixturePage("board-realistic.html"));
     const std::pair<const char*, bool> shared[] = {
         {"buzz-b1-realtime.html", false},
         {"top-home.html", false},
@@ -92,10 +92,10 @@ int main(int argc, char** argv) {
     };
     for (const auto& [file, utf8] : shared) {
         // The download converts a page that declares another charset into GBK; so does the benchmark.
-        if (std::optional<std::string> page = scrape::testkit::SharedPage(file))
+        if (std::optional<std::string> page = testsupport::ReadSharedPage(file))
             Register(file, utf8 ? text::Gbk(*page) : *page);
     }
-    Register("hostile-10MB", scrape::testkit::HostilePage());
+    Register("hostile-10MB", testsupport::HostilePage());
 
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))

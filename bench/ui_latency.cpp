@@ -141,11 +141,11 @@ int main(int argc, char** argv) {
             const std::lock_guard lock(randomMutex);
             delay = std::uniform_int_distribution<int>(0, MaxDelayMs)(random);
         }
-        if (connection.pause(std::chrono::milliseconds(delay)))
-            connection.send("HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: " +
+        if (connection.Pause(std::chrono::milliseconds(delay)))
+            connection.Send("HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: " +
                             std::to_string(page.size()) + "\r\nConnection: close\r\n\r\n" + page);
     });
-    if (!server.listening()) {
+    if (!server.Listening()) {
         std::fprintf(stderr, "ui_latency: no loopback server\n");
         return 1;
     }
@@ -154,8 +154,8 @@ int main(int argc, char** argv) {
     int applied = 0;
     {
         tovalen::boards::SiteAddresses site;
-        site.boardUrlPrefix = server.url("/buzz?b=");
-        site.todayApiPrefix = server.url("/api/board?platform=pc&tab=");
+        site.boardUrlPrefix = server.Url("/buzz?b=");
+        site.todayApiPrefix = server.Url("/api/board?platform=pc&tab=");
         MainWindow window(site);
         QObject::connect(&window, &MainWindow::refreshDelivered, [&](quint64, bool wasApplied) {
             ++delivered;

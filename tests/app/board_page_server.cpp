@@ -5,10 +5,10 @@
 
 #include <httplib.h>
 
-namespace tovalen::testing {
+namespace tovalen::testsupport {
 
 BoardPageServer::BoardPageServer() {
-    m_server.routes().Get("/buzz", [this](const httplib::Request& request, httplib::Response& response) {
+    m_server.Routes().Get("/buzz", [this](const httplib::Request& request, httplib::Response& response) {
         const int boardId = request.has_param("b") ? std::atoi(request.get_param_value("b").c_str()) : -1;
         std::unique_lock lock(m_mutex);
         ++m_hits[boardId];
@@ -25,7 +25,7 @@ BoardPageServer::BoardPageServer() {
             std::this_thread::sleep_for(served.delay);
         response.set_content(served.body, "text/html");
     });
-    m_server.routes().Get("/api/board", [this](const httplib::Request& request, httplib::Response& response) {
+    m_server.Routes().Get("/api/board", [this](const httplib::Request& request, httplib::Response& response) {
         const std::string tab = request.get_param_value("tab");
         std::lock_guard lock(m_mutex);
         ++m_todayHits[tab];
@@ -36,13 +36,13 @@ BoardPageServer::BoardPageServer() {
         }
         response.set_content(json->second, "application/json");
     });
-    if (m_server.start())
-        m_port = m_server.port();
+    if (m_server.Start())
+        m_port = m_server.Port();
 }
 
 BoardPageServer::~BoardPageServer() {
     Release();
-    m_server.stop();
+    m_server.Stop();
 }
 
 std::string BoardPageServer::Prefix() const {
@@ -84,4 +84,4 @@ int BoardPageServer::Hits(int boardId) const {
     return hits == m_hits.end() ? 0 : hits->second;
 }
 
-} // namespace tovalen::testing
+} // namespace tovalen::testsupport

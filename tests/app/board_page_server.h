@@ -12,7 +12,7 @@
 #include "boards/fetch_board.h"
 #include "support/http_test_server.h"
 
-namespace tovalen::testing {
+namespace tovalen::testsupport {
 
 /// The board pages at `boardUrlPrefix` (".../buzz?b=") and today's endpoint on the same server, so that no
 /// refresh of a test leaves the loopback address.
@@ -69,4 +69,4 @@ private:
     std::map<std::string, int> m_todayHits;
 };
 
-} // namespace tovalen::testing
+} // namespace tovalen::testsupport

@@ -7,7 +7,7 @@
 #include <QTimer>
 #include <QWidget>
 
-namespace tovalen::testing {
+namespace tovalen::testsupport {
 
 class CloseAfterFirstPaint : public QObject {
 public:
@@ -28,4 +28,4 @@ private:
     QWidget& m_window;
 };
 
-} // namespace tovalen::testing
+} // namespace tovalen::testsupport

@@ -31,14 +31,18 @@
 #include "app/main_window.h"
 #include "board_page_server.h"
 #include "listcolour/cell_colour_registry.h"
+#include "support/board_page.h"
+#include "support/inks.h"
 #include "support/raw_test_server.h"
-#include "text/gbk_text.h"
 
 using namespace Qt::StringLiterals;
 using tovalen::app::MainWindow;
+using tovalen::testsupport::BoardPage;
+using tovalen::testsupport::BoardPageRow;
+using tovalen::testsupport::Inks;
+using tovalen::testsupport::InksOf;
 using tovalen::testsupport::RawConnection;
 using tovalen::testsupport::RawTestServer;
-using tovalen::text::Gbk;
 
 namespace {
 
@@ -67,23 +71,13 @@ std::string SearchIndex(int boardId, int row) {
     return std::to_string(boardId * 100 + row);
 }
 
-// A GBK board page in the old site's markup, with the CR LF, TAB and space runs the row patterns expect.
-std::string BoardPage(int boardId) {
-    std::string page = "<html><head><title>board</title></head><body>\r\n<table class=\"list-table\">\r\n";
-    for (int row = 0; row < RowCount(boardId); ++row) {
-        page += "\t<tr>\r\n\t\t<td class=\"first\">\r\n\t\t\t\t\t\t\t<span class=\"num-normal\">" +
-                std::to_string(row + 1) + "</span>\r\n\t\t\t\t\t</td>\r\n" + std::string(36, ' ') +
-                "\t\t<td class=\"keyword\">\r\n" + std::string(12, ' ') + "\r\n" + std::string(28, ' ') +
-                "<a class=\"list-title\" target=\"_blank\" href=\"http://example.invalid/s\" "
-                "href_top=\"./detail?b=1\">" +
-                Gbk(Keyword(boardId, row)) + "</a>\r\n" + std::string(12, ' ') + "\t\t\t" +
-                (IsNew(boardId, row) ? "<span class=\"icon icon-new\"></span>\t\t\t" : "") + std::string(28, ' ') +
-                "<a href=\"./detail?b=1\" class=\"icon-search\" target=\"_blank\">search</a>\r\n\t\t</td>\r\n"
-                "\t\t<td class=\"last\">\r\n\t\t\t\t<span class=\"icon-" +
-                TrendWords[TrendOf(boardId, row)] + "\">" + SearchIndex(boardId, row) +
-                "</span>\r\n\t\t\t\t\t</td>\r\n\t</tr>\r\n";
-    }
-    return page + "</table>\r\n</body></html>\r\n";
+// The board's page, in the old site's markup.
+std::string PageOf(int boardId) {
+    std::vector<BoardPageRow> rows;
+    for (int row = 0; row < RowCount(boardId); ++row)
+        rows.push_back({std::to_string(row + 1), Keyword(boardId, row), IsNew(boardId, row),
+                        TrendWords[TrendOf(boardId, row)], SearchIndex(boardId, row)});
+    return BoardPage(rows);
 }
 
 // "GET /buzz?b=<id> HTTP/1.1" -> id; -1 for anything else.
@@ -101,9 +95,9 @@ public:
     SlowBoardServer()
         : m_server([this](RawConnection& connection) { Answer(connection); }) {}
 
-    bool Listening() const { return m_server.listening(); }
-    std::string Prefix() const { return m_server.url("/buzz?b="); }
-    int Requests() const { return m_server.connectionCount(); }
+    bool Listening() const { return m_server.Listening(); }
+    std::string Prefix() const { return m_server.Url("/buzz?b="); }
+    int Requests() const { return m_server.ConnectionCount(); }
     int Answered() const {
         const std::lock_guard lock(m_mutex);
         return m_answered;
@@ -111,15 +105,15 @@ public:
 
 private:
     void Answer(RawConnection& connection) {
-        const int boardId = BoardIdOf(connection.request());
+        const int boardId = BoardIdOf(connection.Request());
         std::chrono::milliseconds delay{0};
         if (boardId != LastBoardId) {
             const std::lock_guard lock(m_mutex);
             delay = std::chrono::milliseconds(std::uniform_int_distribution<int>(0, MaxDelayMs)(m_random));
         }
-        if (connection.pause(delay)) {
-            const std::string body = boardId > 0 ? BoardPage(boardId) : std::string();
-            connection.send("HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: " +
+        if (connection.Pause(delay)) {
+            const std::string body = boardId > 0 ? PageOf(boardId) : std::string();
+            connection.Send("HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: " +
                             std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
         }
         const std::lock_guard lock(m_mutex);
@@ -154,34 +148,10 @@ QString Cell(const QTableWidget* list, int row, int column) {
     return item ? item->text() : QString();
 }
 
-// Which inks the text of a cell is painted in, as seen on screen.
-struct Inks {
-    bool red = false;
-    bool green = false;
-    bool dark = false;
-    friend bool operator==(const Inks&, const Inks&) = default;
-};
-
-Inks InksOf(const QImage& image, const QRect& cell) {
-    Inks inks;
-    for (int y = cell.top(); y <= cell.bottom(); ++y) {
-        for (int x = cell.left() + 1; x < cell.right(); ++x) {
-            const QColor c = image.pixelColor(x, y);
-            if (c.red() > 150 && c.green() < 110 && c.blue() < 110)
-                inks.red = true;
-            else if (c.green() > 70 && c.green() - c.red() > 40 && c.green() - c.blue() > 40)
-                inks.green = true;
-            else if (c.red() < 110 && c.green() < 110 && c.blue() < 110)
-                inks.dark = true;
-        }
-    }
-    return inks;
-}
-
 // The main window fetching from the slow server, started as the program starts it, shown and active.
 struct Fixture {
     explicit Fixture(const std::string& prefix)
-        : window(tovalen::testing::SiteAt(prefix))
+        : window(tovalen::testsupport::SiteAt(prefix))
         , delivered(&window, &MainWindow::refreshDelivered) {
         tree = window.findChild<QTreeWidget*>(u"boardTree"_s);
         list = window.findChild<QTableWidget*>(u"rankList"_s);

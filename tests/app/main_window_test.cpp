@@ -1,6 +1,5 @@
-#include <fstream>
-#include <iterator>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -27,50 +26,29 @@
 #include "boards/board_catalogue.h"
 #include "boards/refresh_buffer.h"
 #include "listcolour/cell_colour_registry.h"
+#include "support/board_page.h"
 #include "support/closed_port.h"
-#include "support/shared_pages.h"
+#include "support/inks.h"
+#include "support/pages.h"
 #include "text/gbk_text.h"
 
 using namespace Qt::StringLiterals;
 using tovalen::app::MainWindow;
 using tovalen::boards::BoardOutcome;
 using tovalen::boards::RefreshBuffer;
-using tovalen::testing::BoardPageServer;
+using tovalen::testsupport::BoardPage;
+using tovalen::testsupport::BoardPageRow;
+using tovalen::testsupport::BoardPageServer;
+using tovalen::testsupport::FixturePage;
+using tovalen::testsupport::Inks;
+using tovalen::testsupport::InksOf;
 using tovalen::text::Gbk;
 
 namespace {
 
 constexpr int Delivery = 15000; // bound for a refresh to come back, generous for sanitizer builds
 
-// One ranking row of a board page: rank, keyword (UTF-8), new mark, trend word and search index.
-struct PageRow {
-    std::string rank;
-    std::string keyword;
-    bool isNew = false;
-    std::string trend;
-    std::string searchIndex;
-};
-
-// A GBK board page in the old site's markup: the rank cell, the keyword cell with its title link and
-// search link, and the trend cell, with the CR LF, TAB and space runs the row patterns expect.
-std::string BoardPage(const std::vector<PageRow>& rows) {
-    std::string page = "<html><head><title>board</title></head><body>\r\n<table class=\"list-table\">\r\n";
-    for (const PageRow& row : rows) {
-        page += "\t<tr>\r\n\t\t<td class=\"first\">\r\n\t\t\t\t\t\t\t<span class=\"num-normal\">" + row.rank +
-                "</span>\r\n\t\t\t\t\t</td>\r\n" + std::string(36, ' ') + "\t\t<td class=\"keyword\">\r\n" +
-                std::string(12, ' ') + "\r\n" + std::string(28, ' ') +
-                "<a class=\"list-title\" target=\"_blank\" href=\"http://example.invalid/s\" "
-                "href_top=\"./detail?b=1\">" +
-                Gbk(row.keyword) + "</a>\r\n" + std::string(12, ' ') + "\t\t\t" +
-                (row.isNew ? "<span class=\"icon icon-new\"></span>\t\t\t" : "") + std::string(28, ' ') +
-                "<a href=\"./detail?b=1\" class=\"icon-search\" target=\"_blank\">search</a>\r\n\t\t</td>\r\n"
-                "\t\t<td class=\"last\">\r\n\t\t\t\t<span class=\"icon-" +
-                row.trend + "\">" + row.searchIndex + "</span>\r\n\t\t\t\t\t</td>\r\n\t</tr>\r\n";
-    }
-    return page + "</table>\r\n</body></html>\r\n";
-}
-
-const std::vector<PageRow> TodayRows = {
+const std::vector<BoardPageRow> TodayRows = {
     {"1", "中国女排零封美国", true, "rise", "288726"},
     {"2", "KT TL", false, "fall", "4321"},
     {"3", "2018胡润百富榜", false, "fair", "99"},
@@ -101,39 +79,13 @@ QPoint EmptySpace(QTreeWidget* tree) {
     return QPoint(tree->viewport()->width() / 2, tree->viewport()->height() - 4);
 }
 
-// Which colours the text of a cell is painted in, as seen on screen.
-struct Inks {
-    bool red = false;
-    bool green = false;
-    bool dark = false;
-    bool orange = false;
-};
-
-Inks InksOf(const QImage& image, const QRect& cell) {
-    Inks inks;
-    for (int y = cell.top(); y <= cell.bottom(); ++y) {
-        for (int x = cell.left() + 1; x < cell.right(); ++x) {
-            const QColor c = image.pixelColor(x, y);
-            if (c.red() > 150 && c.green() < 110 && c.blue() < 110)
-                inks.red = true;
-            else if (c.red() > 200 && c.green() >= 90 && c.green() <= 180 && c.blue() < 90)
-                inks.orange = true;
-            else if (c.green() > 70 && c.green() - c.red() > 40 && c.green() - c.blue() > 40)
-                inks.green = true;
-            else if (c.red() < 110 && c.green() < 110 && c.blue() < 110)
-                inks.dark = true;
-        }
-    }
-    return inks;
-}
-
 QString Utf8(const std::string& text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
 // The rows of a fixture's .expected.tsv (UTF-8), each as its five cells.
 std::vector<QStringList> ExpectedRows(const std::string& name) {
-    std::ifstream file(std::string(TOVALEN_FIXTURES) + "/" + name, std::ios::binary);
+    std::istringstream file(FixturePage(name));
     std::vector<QStringList> rows;
     for (std::string line; std::getline(file, line);) {
         if (!line.empty() && line[0] != '#')
@@ -142,15 +94,10 @@ std::vector<QStringList> ExpectedRows(const std::string& name) {
     return rows;
 }
 
-std::string ReadFile(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
-
 // The main window fetching from `prefix`, started as the program starts it, shown and active.
 struct Fixture {
     explicit Fixture(const std::string& prefix)
-        : window(tovalen::testing::SiteAt(prefix))
+        : window(tovalen::testsupport::SiteAt(prefix))
         , delivered(&window, &MainWindow::refreshDelivered) {
         window.SetUrlOpener([this](const QUrl& url) { opened.push_back(url.toEncoded()); });
         tree = Child<QTreeWidget>(window, "boardTree");
@@ -468,7 +415,7 @@ void TestMainWindow::pageWithoutRows() {
         server.SetPage(341, page.toStdString());
     const std::string prefix =
         serverUp ? server.Prefix()
-                 : "http://127.0.0.1:" + std::to_string(tovalen::testsupport::closedPort()) + "/buzz?b=";
+                 : "http://127.0.0.1:" + std::to_string(tovalen::testsupport::ClosedPort()) + "/buzz?b=";
     QGuiApplication::clipboard()->setText(u"copied before"_s);
     Fixture f(prefix);
     QVERIFY(f.Ready());
@@ -747,7 +694,7 @@ void TestMainWindow::errorMessageDoesNotBlock() {
 // the clipboard and in the search address.
 void TestMainWindow::todaysSiteFillsListInColour() {
     BoardPageServer server;
-    server.SetToday("realtime", ReadFile(TOVALEN_FIXTURES "/today-realtime.json"));
+    server.SetToday("realtime", FixturePage("today-realtime.json"));
     QGuiApplication::clipboard()->setText(u"copied before"_s);
     Fixture f(server.Prefix());
     QVERIFY(f.Ready());
@@ -811,8 +758,8 @@ void TestMainWindow::refreshWithoutRowsSaysWhy_data() {
     QTest::addColumn<QByteArray>("endpoint");
     QTest::addColumn<QString>("status");
     QTest::addColumn<QString>("clipboard");
-    const QByteArray todayPage = QByteArray::fromStdString(ReadFile(TOVALEN_FIXTURES "/today-board-realtime.html"));
-    const QByteArray json = QByteArray::fromStdString(ReadFile(TOVALEN_FIXTURES "/today-realtime.json"));
+    const QByteArray todayPage = QByteArray::fromStdString(FixturePage("today-board-realtime.html"));
+    const QByteArray json = QByteArray::fromStdString(FixturePage("today-realtime.json"));
     // The old address of 热点人物 leads to the real-time board, which is not its list.
     QTest::newRow("island of another board")
         << 258 << todayPage << QByteArray() << u"该榜单在今日的排行网站上已没有对应榜单"_s << u"copied before"_s;
@@ -870,7 +817,7 @@ void TestMainWindow::refreshWithoutRowsSaysWhy() {
 void TestMainWindow::f5RefreshesTheShownBoard() {
     BoardPageServer server;
     server.SetPage(341, BoardPage(TodayRows));
-    server.SetToday("realtime", ReadFile(TOVALEN_FIXTURES "/today-realtime.json"));
+    server.SetToday("realtime", FixturePage("today-realtime.json"));
     Fixture f(server.Prefix());
     QVERIFY(f.Ready());
     QTRY_COMPARE_WITH_TIMEOUT(f.delivered.count(), 1, Delivery);

@@ -12,7 +12,7 @@ private slots:
 // The program's first refresh hangs on a server that never answers while the test runs; closing the
 // window must still end the process (no join on the worker), with exit code 0.
 void TestProgramExit::closingDuringDownloadEndsAtOnce() {
-    tovalen::testing::BoardPageServer server;
+    tovalen::testsupport::BoardPageServer server;
     QVERIFY(server.Port() > 0);
     server.SetPage(1, "<html></html>");
     server.Hold(1);

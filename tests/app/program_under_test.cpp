@@ -14,7 +14,7 @@
 #include "app/program.h"
 #include "close_after_first_paint.h"
 
-using tovalen::testing::CloseAfterFirstPaint;
+using tovalen::testsupport::CloseAfterFirstPaint;
 
 int main(int argc, char** argv) {
     if (argc < 2)

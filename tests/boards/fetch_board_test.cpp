@@ -23,14 +23,14 @@ namespace tovalen::boards {
 namespace {
 
 using namespace std::chrono_literals;
-using testing::ExpectedRows;
-using testing::Fixture;
-using testing::ShownCells;
-using testing::ShownRows;
-using testsupport::closedPort;
+using testsupport::ClosedPort;
+using testsupport::ExpectedShownRows;
+using testsupport::FixturePage;
 using testsupport::HttpTestServer;
 using testsupport::RawConnection;
 using testsupport::RawTestServer;
+using testsupport::ShownCells;
+using testsupport::ShownRows;
 using testsupport::TestCertificates;
 
 constexpr int RealtimeBoard = 1;
@@ -74,8 +74,8 @@ public:
                 response.set_header("Location", answer->second.location);
             response.set_content(answer->second.body, answer->second.contentType);
         };
-        server.routes().Get(".*", handler);
-        m_started = server.start();
+        server.Routes().Get(".*", handler);
+        m_started = server.Start();
     }
 
     bool Started() const { return m_started; }
@@ -83,10 +83,10 @@ public:
         std::lock_guard lock(m_mutex);
         m_answers[target] = std::move(answer);
     }
-    std::string Url(const std::string& target) const { return server.url(target); }
+    std::string Url(const std::string& target) const { return server.Url(target); }
     std::vector<std::string> Targets() const {
         std::vector<std::string> targets;
-        for (const auto& request : server.requests())
+        for (const auto& request : server.Requests())
             targets.push_back(request.target);
         return targets;
     }
@@ -136,15 +136,15 @@ protected:
 // further request is made.
 TEST_F(FetchBoardTest, OldAddressRedirectsToTodaysBoardPage) {
     m_old.Set("/buzz?b=1", {302, "", "text/html", m_today.Url("/board?tab=realtime")});
-    m_today.Set("/board?tab=realtime", {200, Fixture("today-board-realtime.html")});
+    m_today.Set("/board?tab=realtime", {200, FixturePage("today-board-realtime.html")});
 
     const BoardOutcome outcome = Fetch(RealtimeBoard, OptionsFor(m_old, m_today));
     EXPECT_EQ(outcome.source, RowSource::TodayIsland);
     EXPECT_EQ(outcome.tab, "realtime");
     EXPECT_EQ(outcome.siteUpdateTime, "1718000000");
     EXPECT_EQ(outcome.statusLine, "");
-    EXPECT_EQ(ShownRows(outcome.rows), ExpectedRows("today-realtime.expected.tsv"));
-    EXPECT_EQ(ShownCells(outcome.list), ExpectedRows("today-realtime.expected.tsv"));
+    EXPECT_EQ(ShownRows(outcome.rows), ExpectedShownRows("today-realtime.expected.tsv"));
+    EXPECT_EQ(ShownCells(outcome.list), ExpectedShownRows("today-realtime.expected.tsv"));
     EXPECT_FALSE(outcome.list.ClipboardText()); // the page of today's site is not copied
     EXPECT_EQ(m_today.Targets(), std::vector<std::string>{"/board?tab=realtime"});
 }
@@ -170,7 +170,7 @@ TEST_F(FetchBoardTest, EndpointServesTheBoardsSuccessor) {
          "today-movie.json",
          "today-movie.expected.tsv",
          true,
-         {200, Fixture("today-board-realtime.html")}},
+         {200, FixturePage("today-board-realtime.html")}},
         {"mobile layout",
          RealtimeBoard,
          "realtime",
@@ -184,29 +184,29 @@ TEST_F(FetchBoardTest, EndpointServesTheBoardsSuccessor) {
         Site old(false);
         Site today(true);
         old.Set("/buzz?b=" + std::to_string(c.boardId), c.oldAnswer);
-        today.Set(Endpoint(c.tab), {200, Fixture(c.json), "application/json"});
+        today.Set(Endpoint(c.tab), {200, FixturePage(c.json), "application/json"});
         FetchOptions options = OptionsFor(old, today);
         if (!c.oldSiteUp)
-            options.site.boardUrlPrefix = "http://127.0.0.1:" + std::to_string(closedPort()) + "/buzz?b=";
+            options.site.boardUrlPrefix = "http://127.0.0.1:" + std::to_string(ClosedPort()) + "/buzz?b=";
 
         const BoardOutcome outcome = Fetch(c.boardId, options);
         EXPECT_EQ(outcome.source, RowSource::TodayEndpoint);
         EXPECT_EQ(outcome.tab, c.tab);
         EXPECT_EQ(outcome.statusLine, "");
-        EXPECT_EQ(ShownRows(outcome.rows), ExpectedRows(c.expected));
-        EXPECT_EQ(ShownCells(outcome.list), ExpectedRows(c.expected));
+        EXPECT_EQ(ShownRows(outcome.rows), ExpectedShownRows(c.expected));
+        EXPECT_EQ(ShownCells(outcome.list), ExpectedShownRows(c.expected));
         EXPECT_FALSE(outcome.list.ClipboardText());
-        ASSERT_EQ(today.server.requests().size(), 1u);
-        const auto request = today.server.lastRequest();
+        ASSERT_EQ(today.server.Requests().size(), 1u);
+        const auto request = today.server.LastRequest();
         EXPECT_EQ(request.target, Endpoint(c.tab));
-        EXPECT_NE(request.header("User-Agent").find("Mozilla"), std::string::npos); // a desktop browser's
+        EXPECT_NE(request.Header("User-Agent").find("Mozilla"), std::string::npos); // a desktop browser's
     }
 }
 
 // The designed page and patterns come first: a page with rows ends the refresh there.
 TEST_F(FetchBoardTest, DesignedPageComesFirst) {
-    m_old.Set("/buzz?b=1", {200, Fixture("board-realistic.html"), "text/html; charset=gbk"});
-    m_today.Set(Endpoint("realtime"), {200, Fixture("today-realtime.json"), "application/json"});
+    m_old.Set("/buzz?b=1", {200, FixturePage("board-realistic.html"), "text/html; charset=gbk"});
+    m_today.Set(Endpoint("realtime"), {200, FixturePage("today-realtime.json"), "application/json"});
 
     const BoardOutcome outcome = Fetch(RealtimeBoard, OptionsFor(m_old, m_today));
     EXPECT_EQ(outcome.source, RowSource::DesignedPage);
@@ -221,8 +221,8 @@ TEST_F(FetchBoardTest, DesignedPageComesFirst) {
 // No rows: one clear line says why, nothing crashes, and the clipboard takes the page only when it is
 // not a page of today's site.
 TEST_F(FetchBoardTest, NoRowsSaysWhy) {
-    const std::string islandPage = Fixture("today-board-realtime.html");
-    const std::string json = Fixture("today-realtime.json");
+    const std::string islandPage = FixturePage("today-board-realtime.html");
+    const std::string json = FixturePage("today-realtime.json");
     const std::string otherPage = "<html><head><meta charset=\"utf-8\"></head><body>页面已迁移</body></html>";
     struct Case {
         const char* name;
@@ -292,7 +292,7 @@ TEST_F(FetchBoardTest, NoRowsSaysWhy) {
 // A download that fails is named by its failure text: the request's own numbered texts, and the time-out
 // and proxy of the options reach every request.
 TEST_F(FetchBoardTest, FailedDownloadsAreNamed) {
-    const std::string closed = "127.0.0.1:" + std::to_string(closedPort());
+    const std::string closed = "127.0.0.1:" + std::to_string(ClosedPort());
     {
         SCOPED_TRACE("both sites unreachable");
         FetchOptions options;
@@ -306,7 +306,7 @@ TEST_F(FetchBoardTest, FailedDownloadsAreNamed) {
     {
         SCOPED_TRACE("through a proxy that is not there");
         FetchOptions options = OptionsFor(m_old, m_today);
-        m_today.Set(Endpoint("realtime"), {200, Fixture("today-realtime.json"), "application/json"});
+        m_today.Set(Endpoint("realtime"), {200, FixturePage("today-realtime.json"), "application/json"});
         options.proxy = closed;
         const BoardOutcome outcome = Fetch(RealtimeBoard, options);
         EXPECT_TRUE(outcome.rows.empty());
@@ -316,10 +316,10 @@ TEST_F(FetchBoardTest, FailedDownloadsAreNamed) {
     }
     {
         SCOPED_TRACE("a server that never answers, with a time-out of one second");
-        RawTestServer stalled([](RawConnection& c) { c.pause(30s); });
-        ASSERT_TRUE(stalled.listening());
+        RawTestServer stalled([](RawConnection& c) { c.Pause(30s); });
+        ASSERT_TRUE(stalled.Listening());
         FetchOptions options;
-        options.site.boardUrlPrefix = stalled.url("/buzz?b=");
+        options.site.boardUrlPrefix = stalled.Url("/buzz?b=");
         options.timeoutSeconds = 1;
         const auto start = std::chrono::steady_clock::now();
         const BoardOutcome outcome = Fetch(TodayBoard, options);
@@ -331,18 +331,18 @@ TEST_F(FetchBoardTest, FailedDownloadsAreNamed) {
 // A body cut short is a failure even when the part that arrived holds the board's rows: they are shown,
 // and the status line names the failure.
 TEST_F(FetchBoardTest, RowsOfABodyCutShortComeWithTheFailure) {
-    const std::string page = Fixture("today-board-realtime.html");
+    const std::string page = FixturePage("today-board-realtime.html");
     RawTestServer cut([&page](RawConnection& c) {
-        c.send("HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=utf-8\r\nContent-Length: " +
+        c.Send("HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=utf-8\r\nContent-Length: " +
                std::to_string(page.size() + 1000) + "\r\n\r\n" + page);
     });
-    ASSERT_TRUE(cut.listening());
+    ASSERT_TRUE(cut.Listening());
     FetchOptions options = OptionsFor(m_old, m_today);
-    options.site.boardUrlPrefix = cut.url("/buzz?b=");
+    options.site.boardUrlPrefix = cut.Url("/buzz?b=");
 
     const BoardOutcome outcome = Fetch(RealtimeBoard, options);
     EXPECT_EQ(outcome.source, RowSource::TodayIsland);
-    EXPECT_EQ(ShownRows(outcome.rows), ExpectedRows("today-realtime.expected.tsv"));
+    EXPECT_EQ(ShownRows(outcome.rows), ExpectedShownRows("today-realtime.expected.tsv"));
     EXPECT_EQ(outcome.statusLine, "713 读取数据失败!");
     EXPECT_TRUE(m_today.Targets().empty());
 }

@@ -13,12 +13,12 @@
 namespace tovalen::boards {
 namespace {
 
-using testing::Capture;
-using testing::ExpectedRows;
-using testing::Fixture;
-using testing::Shown;
-using testing::ShownCells;
-using testing::ShownRows;
+using testsupport::Capture;
+using testsupport::ExpectedShownRows;
+using testsupport::FixturePage;
+using testsupport::Shown;
+using testsupport::ShownCells;
+using testsupport::ShownRows;
 
 TEST(TodayBoard, ReadsTheEndpointAndTheMobileLayout) {
     struct Case {
@@ -33,25 +33,25 @@ TEST(TodayBoard, ReadsTheEndpointAndTheMobileLayout) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.json);
-        const std::optional<TodayBoard> board = ReadTodayBoard(Fixture(c.json));
+        const std::optional<TodayBoard> board = ReadTodayBoard(FixturePage(c.json));
         ASSERT_TRUE(board);
         EXPECT_EQ(board->tab, c.tab);
         EXPECT_EQ(board->updateTime, "1718000000");
-        EXPECT_EQ(ShownRows(board->rows), ExpectedRows(c.expected));
+        EXPECT_EQ(ShownRows(board->rows), ExpectedShownRows(c.expected));
         for (const BoardRow& row : board->rows)
             EXPECT_EQ(row.pinned, row.rank == "置顶");
     }
 }
 
 TEST(TodayBoard, FindsTheIslandOfABoardPage) {
-    const std::string page = Fixture("today-board-realtime.html");
+    const std::string page = FixturePage("today-board-realtime.html");
     const std::optional<std::string_view> island = FindDataIsland(page);
     ASSERT_TRUE(island);
     EXPECT_EQ(island->front(), '{');
     EXPECT_EQ(island->back(), '}');
     const std::optional<TodayBoard> board = ReadTodayBoard(*island);
     ASSERT_TRUE(board);
-    EXPECT_EQ(ShownRows(board->rows), ExpectedRows("today-realtime.expected.tsv"));
+    EXPECT_EQ(ShownRows(board->rows), ExpectedShownRows("today-realtime.expected.tsv"));
 
     struct Case {
         const char* name;
@@ -77,7 +77,7 @@ TEST(TodayBoard, FindsTheIslandOfABoardPage) {
 
 // Anything that is not JSON of the board's shape gives no board at all, never a part of one.
 TEST(TodayBoard, RejectsWhatIsNotABoard) {
-    const std::string json = Fixture("today-realtime.json");
+    const std::string json = FixturePage("today-realtime.json");
     struct Case {
         const char* name;
         std::string json;
@@ -169,11 +169,11 @@ TEST(TodayBoard, ReadsWhatItCanOfOddLists) {
 // The rows go into the list as the scrapers' rows do, with the same colour records; every character
 // survives the list's GB18030 text.
 TEST(TodayBoard, FillsTheListWithColours) {
-    const std::optional<TodayBoard> board = ReadTodayBoard(Fixture("today-realtime.json"));
+    const std::optional<TodayBoard> board = ReadTodayBoard(FixturePage("today-realtime.json"));
     ASSERT_TRUE(board);
     RefreshBuffer list;
     AppendBoardRows(board->rows, list);
-    const std::vector<Shown> expected = ExpectedRows("today-realtime.expected.tsv");
+    const std::vector<Shown> expected = ExpectedShownRows("today-realtime.expected.tsv");
     EXPECT_EQ(ShownCells(list), expected);
 
     std::vector<RefreshBuffer::ColourCall> colours;
@@ -203,8 +203,11 @@ TEST(TodayBoard, ReadsTheRealCaptures) {
     for (const char* date : {"2024-01-13", "2026-03-16"}) {
         SCOPED_TRACE(date);
         const std::string json = Capture(date);
-        if (json.empty())
+        if (json.empty()) {
+            if (testsupport::SharedPagesRequired())
+                FAIL() << "the capture is missing from " << TOVALEN_SHARED_PAGES << "/today";
             GTEST_SKIP() << "the shared captures of today's site are not here";
+        }
         const nlohmann::json card = nlohmann::json::parse(json).at("data").at("cards").at(0);
         std::vector<Shown> expected;
         for (const auto& [list, pinned] : {std::pair{card.at("topContent"), true}, {card.at("content"), false}}) {

@@ -3,40 +3,29 @@
 // real captures of its endpoint when the shared pages are at hand.
 
 #include <array>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "boards/board_row.h"
 #include "boards/refresh_buffer.h"
+#include "support/pages.h"
 #include "text/gbk_codec.h"
 #include "text/utf8.h"
 
-namespace tovalen::boards::testing {
+namespace tovalen::testsupport {
 
 /// One row as the list shows it, UTF-8: rank, keyword, mark, search index, trend.
 using Shown = std::array<std::string, 5>;
 
-inline std::string ReadFile(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
-
-inline std::string Fixture(const std::string& name) {
-    return ReadFile(std::string(TOVALEN_FIXTURES) + "/" + name);
-}
-
 /// A real response of today's endpoint, or "" when the shared pages are not here.
 inline std::string Capture(const std::string& date) {
-    return ReadFile(std::string(TOVALEN_SHARED_PAGES) + "/today/baidu-api-board-platform-web-realtime-" + date +
-                    ".json");
+    return ReadSharedPage("today/baidu-api-board-platform-web-realtime-" + date + ".json").value_or("");
 }
 
-/// The rows of a `.expected.tsv` fixture; lines starting with "#" are comments.
-inline std::vector<Shown> ExpectedRows(const std::string& name) {
+/// The rows of a today's `.expected.tsv` fixture as shown; lines starting with "#" are comments.
+inline std::vector<Shown> ExpectedShownRows(const std::string& name) {
     std::vector<Shown> rows;
-    std::string text = Fixture(name);
+    const std::string text = FixturePage(name);
     std::size_t start = 0;
     while (start < text.size()) {
         std::size_t end = text.find('\n', start);
@@ -58,26 +47,29 @@ inline std::vector<Shown> ExpectedRows(const std::string& name) {
     return rows;
 }
 
-inline std::string MarkText(Mark mark) {
-    return mark == Mark::New ? "新" : mark == Mark::Hot ? "热" : "-";
+inline std::string MarkText(boards::Mark mark) {
+    return mark == boards::Mark::New ? "新" : mark == boards::Mark::Hot ? "热" : "-";
 }
 
-inline std::string TrendText(Trend trend) {
-    return trend == Trend::Up ? "▲" : trend == Trend::Down ? "▼" : trend == Trend::Same ? "-" : "";
+inline std::string TrendText(boards::Trend trend) {
+    return trend == boards::Trend::Up     ? "▲"
+           : trend == boards::Trend::Down ? "▼"
+           : trend == boards::Trend::Same ? "-"
+                                          : "";
 }
 
 /// The rows as the list would show them.
-inline std::vector<Shown> ShownRows(const std::vector<BoardRow>& rows) {
+inline std::vector<Shown> ShownRows(const std::vector<boards::BoardRow>& rows) {
     std::vector<Shown> shown;
-    for (const BoardRow& row : rows)
+    for (const boards::BoardRow& row : rows)
         shown.push_back({row.rank, row.keyword, MarkText(row.mark), row.index, TrendText(row.trend)});
     return shown;
 }
 
 /// The cells of the list, decoded from the program's GBK / GB18030 text into UTF-8.
-inline std::vector<Shown> ShownCells(const RefreshBuffer& list) {
+inline std::vector<Shown> ShownCells(const boards::RefreshBuffer& list) {
     std::vector<Shown> shown;
-    for (const RefreshBuffer::Row& cells : list.Rows()) {
+    for (const boards::RefreshBuffer::Row& cells : list.Rows()) {
         Shown row;
         for (std::size_t column = 0; column < row.size(); ++column)
             row[column] = text::Utf8FromUtf16(text::DecodeGb18030(cells[column]));
@@ -86,4 +78,4 @@ inline std::vector<Shown> ShownCells(const RefreshBuffer& list) {
     return shown;
 }
 
-} // namespace tovalen::boards::testing
+} // namespace tovalen::testsupport

@@ -19,7 +19,7 @@ namespace tovalen::http {
 namespace {
 
 using namespace std::chrono_literals;
-using testsupport::closedPort;
+using testsupport::ClosedPort;
 using testsupport::RawConnection;
 using testsupport::RawTestServer;
 
@@ -97,16 +97,16 @@ void PrintTo(const Fault& fault, std::ostream* out) {
 /// Sends `bytes`, then stands still until the server stops.
 RawTestServer::Script SendAndStall(std::string bytes) {
     return [bytes = std::move(bytes)](RawConnection& connection) {
-        connection.send(bytes);
-        connection.pause(60s);
+        connection.Send(bytes);
+        connection.Pause(60s);
     };
 }
 
 /// Sends `bytes`, waits until the client has surely read them, then resets the connection.
 RawTestServer::Script SendAndReset(std::string bytes) {
     return [bytes = std::move(bytes)](RawConnection& connection) {
-        if (connection.send(bytes) && connection.pause(300ms))
-            connection.reset();
+        if (connection.Send(bytes) && connection.Pause(300ms))
+            connection.Reset();
     };
 }
 
@@ -143,7 +143,7 @@ const Fault Faults[] = {
              const std::string response = Head("Content-Length: 10\r\n") + "drip-drop!";
              const std::size_t piece = response.size() / 10 + 1;
              for (std::size_t at = 0; at < response.size(); at += piece)
-                 if (!connection.pause(300ms) || !connection.send(response.substr(at, piece)))
+                 if (!connection.Pause(300ms) || !connection.Send(response.substr(at, piece)))
                      return;
          },
      .statusText = "200 OK",
@@ -186,7 +186,7 @@ const Fault Faults[] = {
     {.name = "RedirectToUnreachableHost",
      .serve =
          [](RawConnection& connection) {
-             connection.send("HTTP/1.1 302 Found\r\nLocation: http://127.0.0.1:" + std::to_string(closedPort()) +
+             connection.Send("HTTP/1.1 302 Found\r\nLocation: http://127.0.0.1:" + std::to_string(ClosedPort()) +
                              "/\r\nSet-Cookie: s=1\r\nContent-Length: 0\r\n\r\n");
          },
      .statusText = NoResponse,
@@ -206,9 +206,9 @@ const Fault Faults[] = {
      .serve =
          [](RawConnection& connection) {
              constexpr std::size_t Piece = 1u << 20;
-             bool sending = connection.send(Head("Content-Length: " + std::to_string(6 + BigBody) + "\r\n") + "<html>");
+             bool sending = connection.Send(Head("Content-Length: " + std::to_string(6 + BigBody) + "\r\n") + "<html>");
              for (std::size_t at = 0; sending && at < BigBody; at += Piece)
-                 sending = connection.send(Filler(Piece, at));
+                 sending = connection.Send(Filler(Piece, at));
          },
      .statusText = "200 OK",
      .page = "<html>",
@@ -222,11 +222,11 @@ class FaultMatrix : public ::testing::TestWithParam<Fault> {};
 TEST_P(FaultMatrix, EndsWithADefinedResult) {
     const Fault& fault = GetParam();
     std::optional<RawTestServer> server;
-    std::string url = "http://127.0.0.1:" + std::to_string(closedPort()) + "/";
+    std::string url = "http://127.0.0.1:" + std::to_string(ClosedPort()) + "/";
     if (fault.serve) {
         server.emplace(fault.serve);
-        ASSERT_TRUE(server->listening());
-        url = server->url("/");
+        ASSERT_TRUE(server->Listening());
+        url = server->Url("/");
     }
 
     WebRequestOptions options;
@@ -253,7 +253,7 @@ TEST_P(FaultMatrix, EndsWithADefinedResult) {
     }
     EXPECT_EQ(result.redirectLocation, CallerLocation);
     if (server) {
-        EXPECT_EQ(server->connectionCount(), fault.connections);
+        EXPECT_EQ(server->ConnectionCount(), fault.connections);
     }
     EXPECT_GE(elapsed, fault.atLeast);
     EXPECT_LT(elapsed, fault.bound);

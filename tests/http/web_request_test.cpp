@@ -27,7 +27,7 @@ namespace tovalen::http {
 namespace {
 
 using namespace std::chrono_literals;
-using testsupport::closedPort;
+using testsupport::ClosedPort;
 using testsupport::ForwardProxy;
 using testsupport::HttpTestServer;
 using testsupport::RawConnection;
@@ -174,8 +174,8 @@ void AddRoutes(httplib::Server& routes) {
 class WebRequestTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        AddRoutes(server.routes());
-        ASSERT_TRUE(server.start());
+        AddRoutes(server.Routes());
+        ASSERT_TRUE(server.Start());
     }
 
     HttpTestServer server;
@@ -185,7 +185,7 @@ protected:
 // Responses
 
 TEST_F(WebRequestTest, ReturnsPageStatusHeadersAndCookies) {
-    const Call call = Fetch(server.url("/page"), {}, CallerValues());
+    const Call call = Fetch(server.Url("/page"), {}, CallerValues());
     EXPECT_EQ(call.page, "<html>hello</html>");
     EXPECT_EQ(call.result.statusText, "200 OK");
     EXPECT_EQ(call.result.responseBody, "<html>hello</html>");
@@ -201,7 +201,7 @@ TEST_F(WebRequestTest, ReturnsPageStatusHeadersAndCookies) {
 TEST_F(WebRequestTest, ErrorStatusIsAnAnswerNotAFailure) {
     for (const char* code : {"404", "500"}) {
         SCOPED_TRACE(code);
-        const Call call = Fetch(server.url("/status/") + code);
+        const Call call = Fetch(server.Url("/status/") + code);
         EXPECT_EQ(call.page, std::string("status ") + code);
         EXPECT_EQ(call.result.statusText,
                   std::string(code) + (code == std::string("404") ? " Not Found" : " Internal Server Error"));
@@ -209,22 +209,22 @@ TEST_F(WebRequestTest, ErrorStatusIsAnAnswerNotAFailure) {
 }
 
 TEST_F(WebRequestTest, ZeroBytesEndThePageButStayInTheBody) {
-    const Call call = Fetch(server.url("/zero"));
+    const Call call = Fetch(server.Url("/zero"));
     EXPECT_EQ(call.page, "abc");
     EXPECT_EQ(call.result.responseBody, std::string("abc\0def", 7));
 }
 
 TEST_F(WebRequestTest, ChunkedBodyArrivesWhole) {
-    const Call call = Fetch(server.url("/chunked"));
+    const Call call = Fetch(server.Url("/chunked"));
     EXPECT_EQ(call.page, std::string(1000, 'a') + std::string(1000, 'b') + std::string(1000, 'c'));
     EXPECT_EQ(call.result.statusText, "200 OK");
 }
 
 TEST_F(WebRequestTest, PageInAnotherCharsetComesBackAsGbk) {
-    const Call utf8 = Fetch(server.url("/utf8"));
+    const Call utf8 = Fetch(server.Url("/utf8"));
     EXPECT_EQ(utf8.page, "<html><meta charset=\"utf-8\"><p>\xC4\xE3</p></html>");
     EXPECT_EQ(utf8.result.responseBody, "<html><meta charset=\"utf-8\"><p>\xE4\xBD\xA0</p></html>") << "raw bytes";
-    EXPECT_EQ(Fetch(server.url("/gb2312")).page, "<meta charset=gb2312><p>\xC4\xE3</p>");
+    EXPECT_EQ(Fetch(server.Url("/gb2312")).page, "<meta charset=gb2312><p>\xC4\xE3</p>");
 }
 
 TEST_F(WebRequestTest, ManyRequestsAtOnceOnManyThreads) {
@@ -233,7 +233,7 @@ TEST_F(WebRequestTest, ManyRequestsAtOnceOnManyThreads) {
     for (int t = 0; t < 4; ++t)
         threads.emplace_back([&] {
             for (int i = 0; i < 10; ++i) {
-                const Call call = Fetch(server.url("/page"));
+                const Call call = Fetch(server.Url("/page"));
                 if (call.page == "<html>hello</html>" && call.result.newCookies == "a=1; b=2")
                     ++good;
             }
@@ -247,17 +247,17 @@ TEST_F(WebRequestTest, ManyRequestsAtOnceOnManyThreads) {
 // What goes out
 
 TEST_F(WebRequestTest, DefaultHeaderBlock) {
-    Fetch(server.url("/echo"));
-    const auto sent = server.lastRequest();
+    Fetch(server.Url("/echo"));
+    const auto sent = server.LastRequest();
     EXPECT_EQ(sent.method, "GET");
-    EXPECT_EQ(sent.header("User-Agent"), DefaultUserAgent);
-    EXPECT_EQ(sent.header("Accept"), "text/html, application/xhtml+xml, */*");
-    EXPECT_EQ(sent.header("Accept-Encoding"), "gbk, GB2312");
-    EXPECT_EQ(sent.header("Accept-Language"), "zh-cn");
-    EXPECT_EQ(sent.header("Cache-Control"), "no-cache");
-    EXPECT_EQ(sent.header("Host"), server.hostPort());
+    EXPECT_EQ(sent.Header("User-Agent"), DefaultUserAgent);
+    EXPECT_EQ(sent.Header("Accept"), "text/html, application/xhtml+xml, */*");
+    EXPECT_EQ(sent.Header("Accept-Encoding"), "gbk, GB2312");
+    EXPECT_EQ(sent.Header("Accept-Language"), "zh-cn");
+    EXPECT_EQ(sent.Header("Cache-Control"), "no-cache");
+    EXPECT_EQ(sent.Header("Host"), server.HostPort());
     for (const char* absent : {"Cookie", "Content-Type", "Expect", "Authorization", "Proxy-Authorization"})
-        EXPECT_EQ(sent.headerCount(absent), 0u) << absent;
+        EXPECT_EQ(sent.HeaderCount(absent), 0u) << absent;
 }
 
 TEST_F(WebRequestTest, CallerLinesOverrideDefaults) {
@@ -285,10 +285,10 @@ TEST_F(WebRequestTest, CallerLinesOverrideDefaults) {
         SCOPED_TRACE(c.extraHeaders);
         WebRequestOptions options;
         options.extraHeaders = c.extraHeaders;
-        EXPECT_EQ(Fetch(server.url("/echo"), options).result.statusText, "200 OK");
-        const auto sent = server.lastRequest();
-        EXPECT_EQ(sent.headerCount(c.name), c.count) << c.name;
-        EXPECT_EQ(sent.header(c.name), c.value);
+        EXPECT_EQ(Fetch(server.Url("/echo"), options).result.statusText, "200 OK");
+        const auto sent = server.LastRequest();
+        EXPECT_EQ(sent.HeaderCount(c.name), c.count) << c.name;
+        EXPECT_EQ(sent.Header(c.name), c.value);
     }
 }
 
@@ -321,20 +321,20 @@ TEST_F(WebRequestTest, PostBodyAndItsContentType) {
         options.method = c.method;
         options.extraHeaders = c.extraHeaders;
         options.postData = c.postData;
-        EXPECT_EQ(Fetch(server.url("/echo"), options).page, "echo");
-        const auto sent = server.lastRequest();
+        EXPECT_EQ(Fetch(server.Url("/echo"), options).page, "echo");
+        const auto sent = server.LastRequest();
         EXPECT_EQ(sent.method, c.verb);
         EXPECT_TRUE(sent.body == c.postData);
-        EXPECT_EQ(sent.header("Content-Length"), std::to_string(c.postData.size()));
-        EXPECT_EQ(sent.headerCount("Content-Type"), c.contentTypes);
-        EXPECT_EQ(sent.header("Content-Type"), c.contentType);
-        EXPECT_EQ(sent.headerCount("Expect"), 0u);
+        EXPECT_EQ(sent.Header("Content-Length"), std::to_string(c.postData.size()));
+        EXPECT_EQ(sent.HeaderCount("Content-Type"), c.contentTypes);
+        EXPECT_EQ(sent.Header("Content-Type"), c.contentType);
+        EXPECT_EQ(sent.HeaderCount("Expect"), 0u);
     }
 }
 
 TEST(WebRequestWire, MethodTable) {
     RawTestServer raw(RawTestServer::Reply("HTTP/1.1 200 OK\r\nContent-Length: 2\r\nConnection: close\r\n\r\nok"));
-    ASSERT_TRUE(raw.listening());
+    ASSERT_TRUE(raw.Listening());
     struct Case {
         int method;
         const char* requestLine;
@@ -348,18 +348,18 @@ TEST(WebRequestWire, MethodTable) {
         SCOPED_TRACE(c.method);
         WebRequestOptions options = WithTimeout(2);
         options.method = c.method;
-        const Call call = Fetch(raw.url("/m"), options);
+        const Call call = Fetch(raw.Url("/m"), options);
         EXPECT_EQ(call.result.statusText, "200 OK");
         EXPECT_EQ(call.page, c.method == 2 ? "" : "ok");
-        const std::string request = raw.requests().back();
+        const std::string request = raw.Requests().back();
         EXPECT_EQ(request.substr(0, request.find("\r\n")), c.requestLine);
     }
 }
 
 TEST(WebRequestWire, AddressSplit) {
     RawTestServer raw(RawTestServer::Reply("HTTP/1.1 200 OK\r\nContent-Length: 2\r\nConnection: close\r\n\r\nok"));
-    ASSERT_TRUE(raw.listening());
-    const std::string hostPort = "127.0.0.1:" + std::to_string(raw.port());
+    ASSERT_TRUE(raw.Listening());
+    const std::string hostPort = "127.0.0.1:" + std::to_string(raw.Port());
     struct Case {
         std::string url;
         const char* requestLine;
@@ -379,7 +379,7 @@ TEST(WebRequestWire, AddressSplit) {
         SCOPED_TRACE(c.url);
         const Call call = Fetch(c.url, WithTimeout(2));
         EXPECT_EQ(call.page, "ok");
-        const std::string request = raw.requests().back();
+        const std::string request = raw.Requests().back();
         EXPECT_EQ(request.substr(0, request.find("\r\n")), c.requestLine);
         EXPECT_EQ(request.find("Authorization"), std::string::npos);
         EXPECT_EQ(request.find("\r\nX-Injected"), std::string::npos);
@@ -398,7 +398,7 @@ TEST(WebRequestWire, BadAddressFailsBeforeAnythingIsSent) {
 }
 
 TEST(WebRequestWire, ConnectionRefusedIsASendFailure) {
-    const Call call = Fetch("http://127.0.0.1:" + std::to_string(closedPort()) + "/", WithTimeout(2), CallerValues());
+    const Call call = Fetch("http://127.0.0.1:" + std::to_string(ClosedPort()) + "/", WithTimeout(2), CallerValues());
     EXPECT_EQ(call.page, "");
     EXPECT_EQ(call.result.statusText, SendFailed);
     ExpectUntouched(call.result);
@@ -406,10 +406,10 @@ TEST(WebRequestWire, ConnectionRefusedIsASendFailure) {
 
 TEST(WebRequestWire, EnvironmentProxyIsNeverUsed) {
     RawTestServer raw(RawTestServer::Reply("HTTP/1.1 200 OK\r\nContent-Length: 6\r\nConnection: close\r\n\r\ndirect"));
-    const std::string deadProxy = "http://127.0.0.1:" + std::to_string(closedPort());
+    const std::string deadProxy = "http://127.0.0.1:" + std::to_string(ClosedPort());
     for (const char* name : {"http_proxy", "HTTPS_PROXY", "ALL_PROXY", "all_proxy"})
         setenv(name, deadProxy.c_str(), 1);
-    const Call call = Fetch(raw.url("/"), WithTimeout(2));
+    const Call call = Fetch(raw.Url("/"), WithTimeout(2));
     for (const char* name : {"http_proxy", "HTTPS_PROXY", "ALL_PROXY", "all_proxy"})
         unsetenv(name);
     EXPECT_EQ(call.page, "direct");
@@ -420,30 +420,30 @@ TEST(WebRequestWire, EnvironmentProxyIsNeverUsed) {
 
 TEST_F(WebRequestTest, CookiesPassedEmptyOrOmitted) {
     WebRequestOptions omitted;
-    const Call plain = Fetch(server.url("/page"), omitted);
-    EXPECT_EQ(server.lastRequest().headerCount("Cookie"), 0u);
+    const Call plain = Fetch(server.Url("/page"), omitted);
+    EXPECT_EQ(server.LastRequest().HeaderCount("Cookie"), 0u);
     EXPECT_EQ(plain.result.newCookies, "a=1; b=2");
     EXPECT_FALSE(plain.options.cookies.has_value());
 
     WebRequestOptions empty;
     empty.cookies = "";
-    const Call merged = Fetch(server.url("/page"), empty);
-    EXPECT_EQ(server.lastRequest().headerCount("Cookie"), 0u) << "an empty text sends no Cookie line";
+    const Call merged = Fetch(server.Url("/page"), empty);
+    EXPECT_EQ(server.LastRequest().HeaderCount("Cookie"), 0u) << "an empty text sends no Cookie line";
     EXPECT_EQ(merged.result.newCookies, "a=1; b=2");
     EXPECT_EQ(merged.options.cookies, "a=1; b=2") << "passed cookies are merged";
 
     WebRequestOptions passed;
     passed.cookies = "x=1; a=0";
-    const Call sent = Fetch(server.url("/page"), passed);
-    EXPECT_EQ(server.lastRequest().headerCount("Cookie"), 1u);
-    EXPECT_EQ(server.lastRequest().header("Cookie"), "x=1; a=0") << "sent exactly as given";
+    const Call sent = Fetch(server.Url("/page"), passed);
+    EXPECT_EQ(server.LastRequest().HeaderCount("Cookie"), 1u);
+    EXPECT_EQ(server.LastRequest().Header("Cookie"), "x=1; a=0") << "sent exactly as given";
     EXPECT_EQ(sent.result.newCookies, "a=1; b=2; x=1");
     EXPECT_EQ(sent.options.cookies, "a=1; b=2; x=1");
 }
 
 TEST_F(WebRequestTest, RedirectChainCarriesItsCookiesOnlyWhenCookiesArePassed) {
     // /go sets r1 and moves on to /go, which sets r2 and moves on to /end, which sets e.
-    const std::string url = server.url("/go?cookie=r1%3D1&to=" + Encoded("/go?cookie=r2%3D2&to=/end"));
+    const std::string url = server.Url("/go?cookie=r1%3D1&to=" + Encoded("/go?cookie=r2%3D2&to=/end"));
     WebRequestOptions withCookies;
     withCookies.cookies = "c=0";
     WebRequestResult untouched;
@@ -453,13 +453,13 @@ TEST_F(WebRequestTest, RedirectChainCarriesItsCookiesOnlyWhenCookiesArePassed) {
     EXPECT_EQ(carried.result.statusText, "200 OK");
     EXPECT_EQ(carried.result.redirectLocation, "caller redirectLocation") << "the final response has none";
     EXPECT_EQ(carried.result.newCookies, "e=3; c=0") << "cookies of the final response, merged";
-    const auto requests = server.requests();
+    const auto requests = server.Requests();
     ASSERT_EQ(requests.size(), 3u);
-    EXPECT_EQ(requests[0].header("Cookie"), "c=0");
-    EXPECT_EQ(requests[1].headerCount("Cookie"), 1u) << "one Cookie line on a same-host hop";
-    EXPECT_EQ(requests[1].header("Cookie"), "r1=1; c=0");
-    EXPECT_EQ(requests[2].headerCount("Cookie"), 1u);
-    const std::string last = requests[2].header("Cookie");
+    EXPECT_EQ(requests[0].Header("Cookie"), "c=0");
+    EXPECT_EQ(requests[1].HeaderCount("Cookie"), 1u) << "one Cookie line on a same-host hop";
+    EXPECT_EQ(requests[1].Header("Cookie"), "r1=1; c=0");
+    EXPECT_EQ(requests[2].HeaderCount("Cookie"), 1u);
+    const std::string last = requests[2].Header("Cookie");
     EXPECT_TRUE(last == "r1=1; r2=2; c=0" || last == "r2=2; r1=1; c=0") << last
                                                                         << ": the engine's in its order, "
                                                                            "then the caller's";
@@ -467,38 +467,38 @@ TEST_F(WebRequestTest, RedirectChainCarriesItsCookiesOnlyWhenCookiesArePassed) {
     const Call dropped = Fetch(url);
     EXPECT_EQ(dropped.page, "end");
     EXPECT_EQ(dropped.result.newCookies, "e=3");
-    for (std::size_t i = 3; i < server.requests().size(); ++i)
-        EXPECT_EQ(server.requests()[i].headerCount("Cookie"), 0u);
+    for (std::size_t i = 3; i < server.Requests().size(); ++i)
+        EXPECT_EQ(server.Requests()[i].HeaderCount("Cookie"), 0u);
 }
 
 TEST_F(WebRequestTest, RedirectToAnotherOriginCarriesNoCallerCookiesOrCredentials) {
     HttpTestServer other;
-    AddRoutes(other.routes());
-    ASSERT_TRUE(other.start());
+    AddRoutes(other.Routes());
+    ASSERT_TRUE(other.Start());
     WebRequestOptions options;
     options.cookies = "secret=1";
     options.extraHeaders = "Authorization: Bearer token";
     options.userName = "u";
     options.password = "p";
-    const Call call = Fetch(server.url("/go?to=" + Encoded(other.url("/echo"))), options);
+    const Call call = Fetch(server.Url("/go?to=" + Encoded(other.Url("/echo"))), options);
     EXPECT_EQ(call.page, "echo");
-    EXPECT_EQ(server.lastRequest().header("Cookie"), "secret=1");
-    EXPECT_EQ(server.lastRequest().header("Authorization"), "Bearer token") << "the caller's line wins";
-    const auto hop = other.lastRequest();
-    EXPECT_EQ(hop.headerCount("Cookie"), 0u);
-    EXPECT_EQ(hop.headerCount("Authorization"), 0u);
-    EXPECT_EQ(hop.header("User-Agent"), DefaultUserAgent) << "the other lines travel on";
+    EXPECT_EQ(server.LastRequest().Header("Cookie"), "secret=1");
+    EXPECT_EQ(server.LastRequest().Header("Authorization"), "Bearer token") << "the caller's line wins";
+    const auto hop = other.LastRequest();
+    EXPECT_EQ(hop.HeaderCount("Cookie"), 0u);
+    EXPECT_EQ(hop.HeaderCount("Authorization"), 0u);
+    EXPECT_EQ(hop.Header("User-Agent"), DefaultUserAgent) << "the other lines travel on";
 }
 
 TEST_F(WebRequestTest, NoRedirectReturnsTheRedirectItself) {
     WebRequestOptions options;
     options.noRedirect = true;
-    const Call call = Fetch(server.url("/go?to=/next&cookie=k%3Dv"), options);
+    const Call call = Fetch(server.Url("/go?to=/next&cookie=k%3Dv"), options);
     EXPECT_EQ(call.page, "moved");
     EXPECT_EQ(call.result.statusText, "302 Found");
     EXPECT_EQ(call.result.redirectLocation, "/next");
     EXPECT_EQ(call.result.newCookies, "k=v");
-    EXPECT_EQ(server.requests().size(), 1u);
+    EXPECT_EQ(server.Requests().size(), 1u);
 }
 
 TEST_F(WebRequestTest, RedirectsThatCannotBeFollowedFailAsNoResponse) {
@@ -514,12 +514,12 @@ TEST_F(WebRequestTest, RedirectsThatCannotBeFollowedFailAsNoResponse) {
     std::size_t seen = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const Call call = Fetch(server.url(c.path), WithTimeout(2), CallerValues());
+        const Call call = Fetch(server.Url(c.path), WithTimeout(2), CallerValues());
         EXPECT_EQ(call.page, "");
         EXPECT_EQ(call.result.statusText, NoResponse);
         ExpectUntouched(call.result);
-        EXPECT_EQ(server.requests().size() - seen, c.requests);
-        seen = server.requests().size();
+        EXPECT_EQ(server.Requests().size() - seen, c.requests);
+        seen = server.Requests().size();
     }
 }
 
@@ -539,17 +539,17 @@ TEST_F(WebRequestTest, RedirectMethodRules) {
         WebRequestOptions options;
         options.method = c.method;
         options.postData = "a";
-        const std::string url = server.url(std::string("/go?code=") + c.code + "&to=/echo");
+        const std::string url = server.Url(std::string("/go?code=") + c.code + "&to=/echo");
         if (c.method == 1) {
             EXPECT_EQ(Fetch(url, options).page, "echo");
         } else {
             // Only POST and GET reach /go itself; other verbs are answered by a raw redirect below.
             RawTestServer raw(RawTestServer::Reply(std::string("HTTP/1.1 ") + c.code +
-                                                   " Moved\r\nLocation: " + server.url("/echo") +
+                                                   " Moved\r\nLocation: " + server.Url("/echo") +
                                                    "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n"));
-            EXPECT_EQ(Fetch(raw.url("/"), options).page, "echo");
+            EXPECT_EQ(Fetch(raw.Url("/"), options).page, "echo");
         }
-        const auto sent = server.lastRequest();
+        const auto sent = server.LastRequest();
         EXPECT_EQ(sent.target, "/echo");
         EXPECT_EQ(sent.method, c.verb);
         EXPECT_EQ(sent.body, c.body);
@@ -568,9 +568,9 @@ TEST_F(WebRequestTest, BasicCredentialsOnlyWithNameAndPassword) {
         WebRequestOptions options;
         options.userName = c.user;
         options.password = c.password;
-        const Call call = Fetch(server.url("/auth"), options);
+        const Call call = Fetch(server.Url("/auth"), options);
         EXPECT_EQ(call.result.statusText, c.status);
-        EXPECT_EQ(server.lastRequest().headerCount("Authorization"), c.status[0] == '2' ? 1u : 0u);
+        EXPECT_EQ(server.LastRequest().HeaderCount("Authorization"), c.status[0] == '2' ? 1u : 0u);
     }
 }
 
@@ -613,7 +613,7 @@ TEST(WebRequestFaults, MalformedAndOddResponses) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         RawTestServer raw(RawTestServer::Reply(c.response));
-        const Call call = Fetch(raw.url("/"), WithTimeout(5));
+        const Call call = Fetch(raw.Url("/"), WithTimeout(5));
         EXPECT_EQ(call.result.statusText, c.statusText);
         EXPECT_EQ(call.page, c.page);
         EXPECT_LT(call.elapsed, 4s) << "decided by what arrived, not by the time-out";
@@ -625,7 +625,7 @@ TEST(WebRequestFaults, MalformedAndOddResponses) {
     }
 
     RawTestServer raw(RawTestServer::Reply(manyCookies));
-    const Call many = Fetch(raw.url("/"), WithTimeout(2));
+    const Call many = Fetch(raw.Url("/"), WithTimeout(2));
     EXPECT_EQ(many.page, "ok");
     EXPECT_EQ(many.result.newCookies.substr(0, 16), "c0=v; c1=v; c2=v");
     EXPECT_EQ(many.result.newCookies.substr(many.result.newCookies.size() - 7), "c2999=v");
@@ -635,7 +635,7 @@ TEST(WebRequestFaults, BodyCutShortIsAFailureThatKeepsWhatArrived) {
     // The page that arrived is decoded like any page; the status text still says that it is not all there.
     RawTestServer raw(RawTestServer::Reply(Head("Set-Cookie: s=1\r\nContent-Length: 100\r\n") +
                                            "\r\n<meta charset=\"utf-8\"><p>\xE4\xBD\xA0"));
-    const Call call = Fetch(raw.url("/"), WithTimeout(2), CallerValues());
+    const Call call = Fetch(raw.Url("/"), WithTimeout(2), CallerValues());
     EXPECT_EQ(call.page, "<meta charset=\"utf-8\"><p>\xC4\xE3");
     EXPECT_EQ(call.result.statusText, ReadFailed);
     EXPECT_EQ(call.result.responseBody, "<meta charset=\"utf-8\"><p>\xE4\xBD\xA0");
@@ -660,10 +660,10 @@ TEST(WebRequestFaults, StallsFailWithinTheTimeout) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         RawTestServer raw([&c](RawConnection& connection) {
-            connection.send(c.before);
-            connection.pause(20s);
+            connection.Send(c.before);
+            connection.Pause(20s);
         });
-        const Call call = Fetch(c.scheme + raw.url("/").substr(4), WithTimeout(1));
+        const Call call = Fetch(c.scheme + raw.Url("/").substr(4), WithTimeout(1));
         EXPECT_EQ(call.result.statusText, c.statusText);
         EXPECT_EQ(call.page, c.page);
         EXPECT_GE(call.elapsed, 1s) << "a stall has to last the whole time-out";
@@ -692,7 +692,7 @@ public:
     DeafListener(const DeafListener&) = delete;
     DeafListener& operator=(const DeafListener&) = delete;
 
-    int port() const { return m_port; }
+    int Port() const { return m_port; }
 
 private:
     int m_socket = -1;
@@ -702,11 +702,11 @@ private:
 TEST(WebRequestFaults, UploadThatStallsFailsWithinTheTimeout) {
     // Far more than the loopback buffers hold, so the body stops going out part of the way.
     DeafListener deaf;
-    ASSERT_NE(deaf.port(), 0);
+    ASSERT_NE(deaf.Port(), 0);
     WebRequestOptions options = WithTimeout(1);
     options.method = 1;
     options.postData = std::string(16u << 20, 'z');
-    const Call call = Fetch("http://127.0.0.1:" + std::to_string(deaf.port()) + "/upload", options, CallerValues());
+    const Call call = Fetch("http://127.0.0.1:" + std::to_string(deaf.Port()) + "/upload", options, CallerValues());
     EXPECT_EQ(call.result.statusText, SendFailed);
     EXPECT_EQ(call.page, "");
     ExpectUntouched(call.result);
@@ -717,13 +717,13 @@ TEST(WebRequestFaults, UploadThatStallsFailsWithinTheTimeout) {
 TEST(WebRequestFaults, SlowDripKeepsFlowingPastTheTimeout) {
     // A byte every half second for three seconds: longer than the 2-second time-out, yet never still for it.
     RawTestServer raw([](RawConnection& connection) {
-        connection.send(Head("Content-Length: 6\r\n") + "\r\n");
+        connection.Send(Head("Content-Length: 6\r\n") + "\r\n");
         for (const char byte : std::string("drip!!")) {
-            connection.pause(500ms);
-            connection.send(std::string(1, byte));
+            connection.Pause(500ms);
+            connection.Send(std::string(1, byte));
         }
     });
-    const Call call = Fetch(raw.url("/"), WithTimeout(2));
+    const Call call = Fetch(raw.Url("/"), WithTimeout(2));
     EXPECT_EQ(call.result.statusText, "200 OK");
     EXPECT_EQ(call.page, "drip!!");
     EXPECT_GE(call.elapsed, 3s) << "took longer than the time-out, yet never stood still for it";
@@ -733,8 +733,8 @@ TEST(WebRequestFaults, TimeoutOfZeroOrLessMeansThirtySeconds) {
     // A server that thinks for 2.5 s: a second and a half too slow for a 1-second time-out, and far within the
     // default 30 seconds.
     RawTestServer raw([](RawConnection& connection) {
-        if (connection.pause(2500ms))
-            connection.send(Head("Content-Length: 4\r\n") + "\r\nlate");
+        if (connection.Pause(2500ms))
+            connection.Send(Head("Content-Length: 4\r\n") + "\r\nlate");
     });
     struct Case {
         int timeoutSeconds;
@@ -742,7 +742,7 @@ TEST(WebRequestFaults, TimeoutOfZeroOrLessMeansThirtySeconds) {
     };
     for (const Case& c : {Case{0, "200 OK"}, Case{-5, "200 OK"}, Case{1, NoResponse}}) {
         SCOPED_TRACE(c.timeoutSeconds);
-        const Call call = Fetch(raw.url("/"), WithTimeout(c.timeoutSeconds));
+        const Call call = Fetch(raw.Url("/"), WithTimeout(c.timeoutSeconds));
         EXPECT_EQ(call.result.statusText, c.statusText);
         EXPECT_LT(call.elapsed, 5s);
     }
@@ -757,8 +757,8 @@ protected:
         if (!certs.valid)
             GTEST_SKIP() << "openssl could not make test certificates";
         secure = std::make_unique<HttpTestServer>(certs.serverCertFile, certs.serverKeyFile);
-        AddRoutes(secure->routes());
-        ASSERT_TRUE(secure->start());
+        AddRoutes(secure->Routes());
+        ASSERT_TRUE(secure->Start());
     }
 
     const TestCertificates& certs = TestCertificates::Get();
@@ -766,31 +766,31 @@ protected:
 };
 
 TEST_F(WebRequestTls, TrustedServerAnswers) {
-    const Call call = Fetch(secure->url("/page"), WithTimeout(2), {}, certs.caFile);
+    const Call call = Fetch(secure->Url("/page"), WithTimeout(2), {}, certs.caFile);
     EXPECT_EQ(call.page, "<html>hello</html>");
     EXPECT_EQ(call.result.statusText, "200 OK");
 }
 
 TEST_F(WebRequestTls, UntrustedCertificateIsASendFailure) {
     // Without the test CA the system store knows nothing of it; a self-signed one fails even with the CA.
-    EXPECT_EQ(Fetch(secure->url("/page"), WithTimeout(2), CallerValues()).result.statusText, SendFailed);
+    EXPECT_EQ(Fetch(secure->Url("/page"), WithTimeout(2), CallerValues()).result.statusText, SendFailed);
     HttpTestServer selfSigned(certs.selfSignedCertFile, certs.selfSignedKeyFile);
-    ASSERT_TRUE(selfSigned.start());
-    const Call call = Fetch(selfSigned.url("/echo"), WithTimeout(2), CallerValues(), certs.caFile);
+    ASSERT_TRUE(selfSigned.Start());
+    const Call call = Fetch(selfSigned.Url("/echo"), WithTimeout(2), CallerValues(), certs.caFile);
     EXPECT_EQ(call.result.statusText, SendFailed);
     EXPECT_EQ(call.page, "");
     ExpectUntouched(call.result);
-    EXPECT_TRUE(selfSigned.requests().empty());
+    EXPECT_TRUE(selfSigned.Requests().empty());
 }
 
 TEST_F(WebRequestTls, RedirectFromHttpsToHttpIsNotFollowed) {
     HttpTestServer plain;
-    AddRoutes(plain.routes());
-    ASSERT_TRUE(plain.start());
-    const Call call = Fetch(secure->url("/go?to=" + Encoded(plain.url("/echo"))), WithTimeout(2), {}, certs.caFile);
+    AddRoutes(plain.Routes());
+    ASSERT_TRUE(plain.Start());
+    const Call call = Fetch(secure->Url("/go?to=" + Encoded(plain.Url("/echo"))), WithTimeout(2), {}, certs.caFile);
     EXPECT_EQ(call.result.statusText, "302 Found");
-    EXPECT_EQ(call.result.redirectLocation, plain.url("/echo"));
-    EXPECT_TRUE(plain.requests().empty());
+    EXPECT_EQ(call.result.redirectLocation, plain.Url("/echo"));
+    EXPECT_TRUE(plain.Requests().empty());
 }
 
 class WebRequestProxy : public WebRequestTest {
@@ -800,12 +800,12 @@ protected:
             GTEST_SKIP() << "tinyproxy is not installed";
         WebRequestTest::SetUp();
         proxy = std::make_unique<ForwardProxy>("user", "pass");
-        ASSERT_TRUE(proxy->running());
+        ASSERT_TRUE(proxy->Running());
     }
 
     WebRequestOptions ThroughProxy(const char* user, const char* password) const {
         WebRequestOptions options = WithTimeout(3);
-        options.proxy = proxy->address();
+        options.proxy = proxy->Address();
         options.proxyUser = user;
         options.proxyPassword = password;
         return options;
@@ -815,7 +815,7 @@ protected:
 };
 
 TEST_F(WebRequestProxy, PlainHttpWithGoodAndBadCredentials) {
-    const Call good = Fetch(server.url("/page"), ThroughProxy("user", "pass"));
+    const Call good = Fetch(server.Url("/page"), ThroughProxy("user", "pass"));
     EXPECT_EQ(good.page, "<html>hello</html>");
     EXPECT_EQ(good.result.statusText, "200 OK");
 
@@ -829,11 +829,11 @@ TEST_F(WebRequestProxy, PlainHttpWithGoodAndBadCredentials) {
          {Case{"user", "wrong", "401 Unauthorized"}, Case{"", "pass", "407 Proxy Authentication Required"},
           Case{"user", "", "407 Proxy Authentication Required"}}) {
         SCOPED_TRACE(std::string(c.user) + ":" + c.password);
-        const Call refused = Fetch(server.url("/page"), ThroughProxy(c.user, c.password));
+        const Call refused = Fetch(server.Url("/page"), ThroughProxy(c.user, c.password));
         EXPECT_EQ(refused.result.statusText, c.statusText);
         EXPECT_NE(refused.page, "<html>hello</html>");
     }
-    EXPECT_EQ(server.requests().size(), 1u);
+    EXPECT_EQ(server.Requests().size(), 1u);
 }
 
 TEST_F(WebRequestProxy, HttpsThroughTheTunnel) {
@@ -841,30 +841,30 @@ TEST_F(WebRequestProxy, HttpsThroughTheTunnel) {
     if (!certs.valid)
         GTEST_SKIP() << "openssl could not make test certificates";
     HttpTestServer secure(certs.serverCertFile, certs.serverKeyFile);
-    AddRoutes(secure.routes());
-    ASSERT_TRUE(secure.start());
+    AddRoutes(secure.Routes());
+    ASSERT_TRUE(secure.Start());
 
-    const Call good = Fetch(secure.url("/page"), ThroughProxy("user", "pass"), {}, certs.caFile);
+    const Call good = Fetch(secure.Url("/page"), ThroughProxy("user", "pass"), {}, certs.caFile);
     EXPECT_EQ(good.page, "<html>hello</html>");
     EXPECT_EQ(good.result.statusText, "200 OK");
     EXPECT_EQ(good.result.responseHeaders.find("Connection established"), std::string::npos);
 
     // The proxy's refusal of the tunnel is handed back as the answer.
-    const Call refused = Fetch(secure.url("/page"), ThroughProxy("", ""), CallerValues(), certs.caFile);
+    const Call refused = Fetch(secure.Url("/page"), ThroughProxy("", ""), CallerValues(), certs.caFile);
     EXPECT_EQ(refused.result.statusText, "407 Proxy Authentication Required");
     EXPECT_EQ(refused.result.responseHeaders.rfind("HTTP/1.0 407 Proxy Authentication Required\r\n", 0), 0u)
         << refused.result.responseHeaders;
     EXPECT_EQ(refused.result.redirectLocation, "caller redirectLocation");
-    EXPECT_EQ(secure.requests().size(), 1u);
+    EXPECT_EQ(secure.Requests().size(), 1u);
 }
 
 TEST_F(WebRequestProxy, UnreachableProxyIsASendFailure) {
     WebRequestOptions options = ThroughProxy("user", "pass");
-    options.proxy = "127.0.0.1:" + std::to_string(closedPort());
-    const Call call = Fetch(server.url("/page"), options, CallerValues());
+    options.proxy = "127.0.0.1:" + std::to_string(ClosedPort());
+    const Call call = Fetch(server.Url("/page"), options, CallerValues());
     EXPECT_EQ(call.result.statusText, SendFailed);
     ExpectUntouched(call.result);
-    EXPECT_TRUE(server.requests().empty());
+    EXPECT_TRUE(server.Requests().empty());
 }
 
 } // namespace

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "support/shared_pages.h"
+#include "support/pages.h"
 #include "text/gbk_text.h"
 
 namespace tovalen::regex {

@@ -14,16 +14,16 @@
 #include "recording_report_list.h"
 #include "scrape/ranking_rows_scraper.h"
 #include "scrape/trend_scraper.h"
-#include "support/shared_pages.h"
+#include "support/pages.h"
 #include "text/gbk_text.h"
 
 namespace tovalen::scrape {
 namespace {
 
-using testkit::ExpectedRows;
-using testkit::FixturePage;
-using testkit::RecordingReportList;
-using testkit::SharedPage;
+using testsupport::ExpectedRows;
+using testsupport::FixturePage;
+using testsupport::ReadSharedPage;
+using testsupport::RecordingReportList;
 
 TEST(BoardPages, FixturePagesFillTheListAsTheyShow) {
     struct Case {
@@ -42,7 +42,7 @@ TEST(BoardPages, FixturePagesFillTheListAsTheyShow) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string page = FixturePage(std::string(c.name) + ".html");
-        const std::vector<testkit::Cells> expected = ExpectedRows(c.name);
+        const std::vector<testsupport::Cells> expected = ExpectedRows(c.name);
         RecordingReportList list;
         EXPECT_EQ(ScrapeRankingRows(page, list), static_cast<int>(expected.size()));
         EXPECT_EQ(ScrapeTrends(page, list), c.trendSpans);
@@ -65,7 +65,7 @@ struct TrendCounts {
 
 TrendCounts CountTrendColours(const RecordingReportList& list) {
     TrendCounts counts;
-    for (const testkit::ColourCall& call : list.colourCalls) {
+    for (const testsupport::ColourCall& call : list.colourCalls) {
         if (call.column != 4)
             continue;
         counts.rise += call.textColour == listcolour::Red;
@@ -99,7 +99,7 @@ TEST(BoardPages, RealPagesOfTheRankingSite) {
     int found = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
-        std::optional<std::string> page = SharedPage(c.file);
+        std::optional<std::string> page = ReadSharedPage(c.file);
         if (!page) {
             if (testsupport::SharedPagesRequired())
                 ADD_FAILURE() << "missing from " << TOVALEN_SHARED_PAGES;
@@ -122,7 +122,7 @@ TEST(BoardPages, RealPagesOfTheRankingSite) {
         for (int r = 0; r < c.rows; ++r)
             EXPECT_EQ(list.rows[r][0], std::to_string(r + 1)) << "the page's order";
         EXPECT_EQ(std::count_if(list.rows.begin(), list.rows.end(),
-                                [](const testkit::Cells& row) { return row[2] == text::Gbk("新"); }),
+                                [](const testsupport::Cells& row) { return row[2] == text::Gbk("新"); }),
                   c.newMarks);
         EXPECT_EQ(list.rows[0][1], text::Gbk(c.firstKeyword));
         EXPECT_EQ(list.rows[0][3], c.firstIndex);
@@ -135,7 +135,7 @@ TEST(BoardPages, RealPagesOfTheRankingSite) {
 // On the film board the first row pattern misses 17 rows; had it decided the page, the trend of row 1
 // (rank 4) would have been rank 1's.
 TEST(BoardPages, FilmBoardKeepsEachTrendBesideItsKeyword) {
-    const std::optional<std::string> utf8 = SharedPage("buzz-b26-films-utf8-crlf.html");
+    const std::optional<std::string> utf8 = ReadSharedPage("buzz-b26-films-utf8-crlf.html");
     if (!utf8) {
         if (testsupport::SharedPagesRequired())
             FAIL() << "missing from " << TOVALEN_SHARED_PAGES;
@@ -177,7 +177,7 @@ TEST(BoardPages, ScrapesOnSeveralThreadsAtOnce) {
 
 // No timing here: the time goes into the benchmark. The page must end with a defined result and no crash.
 TEST(BoardPages, HostilePageEndsWithoutRows) {
-    const std::string page = testkit::HostilePage();
+    const std::string page = testsupport::HostilePage();
     ASSERT_GE(page.size(), 10u << 20);
     RecordingReportList list;
     EXPECT_EQ(ScrapeRankingRows(page, list), 0);

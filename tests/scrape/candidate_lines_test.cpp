@@ -56,7 +56,7 @@ Matches MatchAll(const std::string& pattern, const std::string& subject) {
 // A page with the awkward spots: rows next to each other, a row cut short by the end of the page, stray
 // GBK lead bytes before a line feed and before an opening, a lone CR, and trend spans sharing a line.
 std::string AwkwardPage() {
-    std::string page = testkit::FixturePage("board-realistic.html");
+    std::string page = testsupport::FixturePage("board-realistic.html");
     const std::size_t firstRow = page.find("<span class=\"num-");
     const std::size_t rowEnd = page.find("</a>\r\n", page.find("class=\"icon-search", firstRow)) + 6;
     const std::string row = page.substr(firstRow, rowEnd - firstRow);
@@ -72,15 +72,15 @@ std::string AwkwardPage() {
 TEST(CandidateLines, GiveTheSameMatchesAsTheWholePage) {
     std::vector<std::pair<std::string, std::string>> pages = {
         {"awkward", AwkwardPage()},
-        {"hostile (first 2 MB)", testkit::HostilePage(2u << 20)},
+        {"hostile (first 2 MB)", testsupport::HostilePage(2u << 20)},
     };
     for (const char* fixture : {"board-realistic.html", "board-mixed.html", "board-pattern3-only.html",
                                 "board-capitals.html", "board-ten-rows-twelve-trends.html", "board-error.html"})
-        pages.emplace_back(fixture, testkit::FixturePage(fixture));
+        pages.emplace_back(fixture, testsupport::FixturePage(fixture));
     for (const char* shared : {"buzz-b1-realtime.html", "top-home.html", "category-c1-films-utf8-crlf.html"})
-        if (std::optional<std::string> page = testkit::SharedPage(shared))
+        if (std::optional<std::string> page = testsupport::ReadSharedPage(shared))
             pages.emplace_back(shared, *page);
-    if (std::optional<std::string> film = testkit::SharedPage("buzz-b26-films-utf8-crlf.html"))
+    if (std::optional<std::string> film = testsupport::ReadSharedPage("buzz-b26-films-utf8-crlf.html"))
         pages.emplace_back("film board", text::Gbk(*film));
 
     for (const auto& [name, page] : pages) {

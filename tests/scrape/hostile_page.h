@@ -8,7 +8,7 @@
 #include <iterator>
 #include <string>
 
-namespace tovalen::scrape::testkit {
+namespace tovalen::testsupport {
 
 inline std::string HostilePage(std::size_t size = 10u << 20) {
     constexpr std::size_t LineLength = 64 * 1024;
@@ -32,4 +32,4 @@ inline std::string HostilePage(std::size_t size = 10u << 20) {
     return page;
 }
 
-} // namespace tovalen::scrape::testkit
+} // namespace tovalen::testsupport

@@ -1,37 +1,15 @@
 #pragma once
-// Reading the fixture pages of tests/fixtures and the real pages of the shared folder.
+// What the list must show for a fixture page; the page readers themselves are in support/pages.h.
 
 #include <array>
-#include <fstream>
-#include <iterator>
-#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "support/pages.h"
 #include "text/gbk_text.h"
 
-namespace tovalen::scrape::testkit {
-
-/// The file's bytes, or nothing when it cannot be read.
-inline std::optional<std::string> ReadFileBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return std::nullopt;
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
-
-/// A page of the project's own fixtures; these are always there.
-inline std::string FixturePage(const std::string& name) {
-    return ReadFileBytes(std::string(TOVALEN_FIXTURES) + "/" + name).value_or("<missing fixture " + name + ">");
-}
-
-/// A real page of the ranking site, or nothing when the shared folder is absent.
-inline std::optional<std::string> SharedPage(const std::string& name) {
-    return ReadFileBytes(std::string(TOVALEN_SHARED_PAGES) + "/" + name);
-}
+namespace tovalen::testsupport {
 
 /// What the list must show for a fixture page, from its `<name>.expected.tsv` (written with the page):
 /// the five cells of each row in GBK, column 4 as the trend word maps to a mark ("" when it maps to none).
@@ -54,4 +32,4 @@ inline std::vector<std::array<std::string, 5>> ExpectedRows(const std::string& n
     return rows;
 }
 
-} // namespace tovalen::scrape::testkit
+} // namespace tovalen::testsupport

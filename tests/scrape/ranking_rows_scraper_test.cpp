@@ -18,10 +18,10 @@ namespace {
 
 using listcolour::Black;
 using listcolour::Red;
-using testkit::ColourCall;
-using testkit::ExpectedRows;
-using testkit::FixturePage;
-using testkit::RecordingReportList;
+using testsupport::ColourCall;
+using testsupport::ExpectedRows;
+using testsupport::FixturePage;
+using testsupport::RecordingReportList;
 
 std::size_t IndexOf(const std::vector<std::string>& log, const std::string& entry) {
     return static_cast<std::size_t>(std::find(log.begin(), log.end(), entry) - log.begin());
@@ -29,7 +29,7 @@ std::size_t IndexOf(const std::vector<std::string>& log, const std::string& entr
 
 TEST(ScrapeRankingRows, RealisticPageGivesEveryRowInPageOrderWithItsMark) {
     RecordingReportList list;
-    const std::vector<testkit::Cells> expected = ExpectedRows("board-realistic");
+    const std::vector<testsupport::Cells> expected = ExpectedRows("board-realistic");
     ASSERT_EQ(expected.size(), 50u);
 
     EXPECT_EQ(ScrapeRankingRows(FixturePage("board-realistic.html"), list), 50);

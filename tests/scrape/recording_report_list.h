@@ -12,7 +12,7 @@
 #include "listcolour/cell_colour_registry.h"
 #include "scrape/report_list.h"
 
-namespace tovalen::scrape::testkit {
+namespace tovalen::testsupport {
 
 using Cells = std::array<std::string, 5>;
 
@@ -37,7 +37,7 @@ public:
     bool InstallCellColourDraw() override { return true; }
 };
 
-class RecordingReportList : public ReportList {
+class RecordingReportList : public scrape::ReportList {
 public:
     explicit RecordingReportList(listcolour::CellColourRegistry* registry = nullptr)
         : m_registry(registry) {}
@@ -104,4 +104,4 @@ private:
     RegistryListControl m_control;
 };
 
-} // namespace tovalen::scrape::testkit
+} // namespace tovalen::testsupport

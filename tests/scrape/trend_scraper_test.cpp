@@ -18,9 +18,9 @@ namespace {
 using listcolour::Black;
 using listcolour::Green;
 using listcolour::Red;
-using testkit::ColourCall;
-using testkit::FixturePage;
-using testkit::RecordingReportList;
+using testsupport::ColourCall;
+using testsupport::FixturePage;
+using testsupport::RecordingReportList;
 
 RecordingReportList ListWithRows(int rows) {
     RecordingReportList list;

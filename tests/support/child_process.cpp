@@ -35,10 +35,10 @@ ChildProcess::ChildProcess(const std::vector<std::string>& argv) {
 }
 
 ChildProcess::~ChildProcess() {
-    stop();
+    Stop();
 }
 
-bool ChildProcess::running() {
+bool ChildProcess::Running() {
     if (m_pid <= 0 || m_reaped)
         return false;
     const pid_t done = waitpid(m_pid, &m_status, WNOHANG);
@@ -47,7 +47,7 @@ bool ChildProcess::running() {
     return !m_reaped;
 }
 
-int ChildProcess::wait() {
+int ChildProcess::Wait() {
     if (m_pid <= 0)
         return -1;
     if (!m_reaped) {
@@ -58,21 +58,21 @@ int ChildProcess::wait() {
     return WIFEXITED(m_status) ? WEXITSTATUS(m_status) : -1;
 }
 
-void ChildProcess::stop() {
-    if (!running())
+void ChildProcess::Stop() {
+    if (!Running())
         return;
     kill(m_pid, SIGTERM);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-    while (running() && std::chrono::steady_clock::now() < deadline)
+    while (Running() && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    if (running())
+    if (Running())
         kill(m_pid, SIGKILL);
-    wait();
+    Wait();
 }
 
 int RunProgram(const std::vector<std::string>& argv) {
     ChildProcess child(argv);
-    return child.wait();
+    return child.Wait();
 }
 
 } // namespace tovalen::testsupport

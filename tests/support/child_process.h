@@ -17,14 +17,14 @@ public:
     ChildProcess(const ChildProcess&) = delete;
     ChildProcess& operator=(const ChildProcess&) = delete;
 
-    bool started() const { return m_pid > 0; }
+    bool Started() const { return m_pid > 0; }
     pid_t pid() const { return m_pid; }
     /// True while the process has not ended.
-    bool running();
+    bool Running();
     /// Waits for the end of the process; its exit code, or -1 when it did not exit normally.
-    int wait();
+    int Wait();
     /// Asks the process to end and waits for it.
-    void stop();
+    void Stop();
 
 private:
     pid_t m_pid = -1;

@@ -7,7 +7,7 @@
 
 namespace tovalen::testsupport {
 
-int closedPort() {
+int ClosedPort() {
     const int probe = ::socket(AF_INET, SOCK_STREAM, 0);
     if (probe < 0)
         return 0;

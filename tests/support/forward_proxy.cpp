@@ -63,7 +63,7 @@ bool ForwardProxy::Available() {
 ForwardProxy::ForwardProxy(const std::string& user, const std::string& password) {
     const std::string program = Program();
     m_port = FreePort();
-    if (program.empty() || !m_dir.valid() || m_port <= 0)
+    if (program.empty() || !m_dir.Valid() || m_port <= 0)
         return;
     // No ConnectPort line: CONNECT is then allowed to every port, the test servers' included.
     const std::string config = "Port " + std::to_string(m_port) +
@@ -75,12 +75,12 @@ ForwardProxy::ForwardProxy(const std::string& user, const std::string& password)
                                "LogLevel Critical\n"
                                "BasicAuth " +
                                user + " " + password + "\n";
-    if (!m_dir.write("tinyproxy.conf", config))
+    if (!m_dir.Write("tinyproxy.conf", config))
         return;
     m_process =
-        std::make_unique<ChildProcess>(std::vector<std::string>{program, "-d", "-c", m_dir.file("tinyproxy.conf")});
+        std::make_unique<ChildProcess>(std::vector<std::string>{program, "-d", "-c", m_dir.File("tinyproxy.conf")});
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (m_process->running() && std::chrono::steady_clock::now() < deadline) {
+    while (m_process->Running() && std::chrono::steady_clock::now() < deadline) {
         if (Accepts(m_port)) {
             m_running = true;
             break;
@@ -91,10 +91,10 @@ ForwardProxy::ForwardProxy(const std::string& user, const std::string& password)
 
 ForwardProxy::~ForwardProxy() {
     if (m_process)
-        m_process->stop();
+        m_process->Stop();
 }
 
-std::string ForwardProxy::address() const {
+std::string ForwardProxy::Address() const {
     return "127.0.0.1:" + std::to_string(m_port);
 }
 

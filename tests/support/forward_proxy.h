@@ -22,9 +22,9 @@ public:
     ForwardProxy& operator=(const ForwardProxy&) = delete;
 
     /// True once the proxy accepts connections.
-    bool running() const { return m_running; }
+    bool Running() const { return m_running; }
     /// "127.0.0.1:<port>", the form a proxy option takes.
-    std::string address() const;
+    std::string Address() const;
 
 private:
     TempDir m_dir;

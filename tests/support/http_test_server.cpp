@@ -14,12 +14,12 @@ extern "C" __attribute__((weak)) const char* __tsan_default_suppressions() {
 
 namespace tovalen::testsupport {
 
-std::string RecordedRequest::header(const std::string& name) const {
+std::string RecordedRequest::Header(const std::string& name) const {
     const auto it = headers.find(name);
     return it == headers.end() ? std::string() : it->second;
 }
 
-std::size_t RecordedRequest::headerCount(const std::string& name) const {
+std::size_t RecordedRequest::HeaderCount(const std::string& name) const {
     return headers.count(name);
 }
 
@@ -31,10 +31,10 @@ HttpTestServer::HttpTestServer(const std::string& certFile, const std::string& k
     , m_secure(true) {}
 
 HttpTestServer::~HttpTestServer() {
-    stop();
+    Stop();
 }
 
-bool HttpTestServer::start() {
+bool HttpTestServer::Start() {
     if (m_thread.joinable() || !m_server->is_valid())
         return false;
     m_server->set_tcp_nodelay(true); // keep-alive requests stall otherwise
@@ -55,27 +55,27 @@ bool HttpTestServer::start() {
     return m_server->is_running();
 }
 
-void HttpTestServer::stop() {
+void HttpTestServer::Stop() {
     if (m_thread.joinable()) {
         m_server->stop();
         m_thread.join();
     }
 }
 
-std::string HttpTestServer::url(std::string_view path) const {
-    return std::string(m_secure ? "https://" : "http://") + hostPort() + std::string(path);
+std::string HttpTestServer::Url(std::string_view path) const {
+    return std::string(m_secure ? "https://" : "http://") + HostPort() + std::string(path);
 }
 
-std::string HttpTestServer::hostPort() const {
+std::string HttpTestServer::HostPort() const {
     return "127.0.0.1:" + std::to_string(m_port);
 }
 
-std::vector<RecordedRequest> HttpTestServer::requests() const {
+std::vector<RecordedRequest> HttpTestServer::Requests() const {
     const std::lock_guard lock(m_mutex);
     return m_requests;
 }
 
-RecordedRequest HttpTestServer::lastRequest() const {
+RecordedRequest HttpTestServer::LastRequest() const {
     const std::lock_guard lock(m_mutex);
     return m_requests.empty() ? RecordedRequest() : m_requests.back();
 }

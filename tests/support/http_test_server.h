@@ -20,21 +20,21 @@ struct RecordedRequest {
     std::string body;
 
     /// The first value of the header `name` (any letter case), or empty.
-    std::string header(const std::string& name) const;
+    std::string Header(const std::string& name) const;
     /// How many header lines named `name` (any letter case) arrived.
-    std::size_t headerCount(const std::string& name) const;
+    std::size_t HeaderCount(const std::string& name) const;
 };
 
 /// An HTTP or HTTPS server on 127.0.0.1 and a free port, run by cpp-httplib on its own thread. Register
-/// handlers on routes() before start(); every request is recorded before its answer goes out, so it is
+/// handlers on Routes() before Start(); every request is recorded before its answer goes out, so it is
 /// visible as soon as the client has the answer. Stops in the destructor.
 ///
 ///     HttpTestServer server;
-///     server.routes().Get("/page", [](const httplib::Request&, httplib::Response& res) {
+///     server.Routes().Get("/page", [](const httplib::Request&, httplib::Response& res) {
 ///         res.set_content("hello", "text/html");
 ///     });
-///     ASSERT_TRUE(server.start());
-///     WebRequest(server.url("/page"));
+///     ASSERT_TRUE(server.Start());
+///     WebRequest(server.Url("/page"));
 class HttpTestServer {
 public:
     /// Plain HTTP.
@@ -45,20 +45,20 @@ public:
     HttpTestServer(const HttpTestServer&) = delete;
     HttpTestServer& operator=(const HttpTestServer&) = delete;
 
-    httplib::Server& routes() { return *m_server; }
+    httplib::Server& Routes() { return *m_server; }
     /// Binds 127.0.0.1 on a free port and serves; true once the server is running.
-    bool start();
-    void stop();
+    bool Start();
+    void Stop();
 
-    int port() const { return m_port; }
+    int Port() const { return m_port; }
     /// "http://127.0.0.1:<port>" (or https) followed by `path`.
-    std::string url(std::string_view path = "/") const;
+    std::string Url(std::string_view path = "/") const;
     /// "127.0.0.1:<port>".
-    std::string hostPort() const;
+    std::string HostPort() const;
 
-    std::vector<RecordedRequest> requests() const;
+    std::vector<RecordedRequest> Requests() const;
     /// The most recent request, or an empty record when there was none.
-    RecordedRequest lastRequest() const;
+    RecordedRequest LastRequest() const;
 
 private:
     std::unique_ptr<httplib::Server> m_server;

@@ -41,7 +41,7 @@ std::size_t ContentLength(std::string_view head) {
 
 } // namespace
 
-bool RawConnection::send(std::string_view bytes) {
+bool RawConnection::Send(std::string_view bytes) {
     while (!bytes.empty()) {
         if (m_server.m_stopping)
             return false;
@@ -53,11 +53,11 @@ bool RawConnection::send(std::string_view bytes) {
     return true;
 }
 
-bool RawConnection::pause(std::chrono::milliseconds duration) {
-    return !m_server.waitForStop(duration);
+bool RawConnection::Pause(std::chrono::milliseconds duration) {
+    return !m_server.WaitForStop(duration);
 }
 
-void RawConnection::reset() {
+void RawConnection::Reset() {
     // A zero linger time makes close() drop whatever is unsent and answer with RST.
     const linger abort{1, 0};
     if (setsockopt(m_socket, SOL_SOCKET, SO_LINGER, &abort, sizeof abort) == 0)
@@ -81,7 +81,7 @@ RawTestServer::RawTestServer(Script script)
         return;
     }
     m_port = ntohs(address.sin_port);
-    m_acceptThread = std::thread([this] { acceptLoop(); });
+    m_acceptThread = std::thread([this] { AcceptLoop(); });
 }
 
 RawTestServer::~RawTestServer() {
@@ -102,29 +102,29 @@ RawTestServer::~RawTestServer() {
 }
 
 RawTestServer::Script RawTestServer::Reply(std::string response) {
-    return [response = std::move(response)](RawConnection& connection) { connection.send(response); };
+    return [response = std::move(response)](RawConnection& connection) { connection.Send(response); };
 }
 
-std::string RawTestServer::url(std::string_view path) const {
+std::string RawTestServer::Url(std::string_view path) const {
     return "http://127.0.0.1:" + std::to_string(m_port) + std::string(path);
 }
 
-std::vector<std::string> RawTestServer::requests() const {
+std::vector<std::string> RawTestServer::Requests() const {
     const std::lock_guard lock(m_mutex);
     return m_requests;
 }
 
-int RawTestServer::connectionCount() const {
+int RawTestServer::ConnectionCount() const {
     const std::lock_guard lock(m_mutex);
     return m_connections;
 }
 
-bool RawTestServer::waitForStop(std::chrono::milliseconds duration) {
+bool RawTestServer::WaitForStop(std::chrono::milliseconds duration) {
     std::unique_lock lock(m_mutex);
     return m_stopSignal.wait_for(lock, duration, [this] { return m_stopping.load(); });
 }
 
-void RawTestServer::acceptLoop() {
+void RawTestServer::AcceptLoop() {
     while (!m_stopping) {
         pollfd listener{m_listener, POLLIN, 0};
         if (poll(&listener, 1, 20) <= 0)
@@ -139,11 +139,11 @@ void RawTestServer::acceptLoop() {
         }
         ++m_connections;
         m_openSockets.insert(socket);
-        m_connectionThreads.emplace_back([this, socket] { serve(socket); });
+        m_connectionThreads.emplace_back([this, socket] { Serve(socket); });
     }
 }
 
-void RawTestServer::serve(int socket) {
+void RawTestServer::Serve(int socket) {
     RawConnection connection(*this, socket);
     std::string& request = connection.m_request;
     const auto deadline = std::chrono::steady_clock::now() + RequestReadLimit;

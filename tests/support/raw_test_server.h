@@ -19,14 +19,14 @@ class RawTestServer;
 class RawConnection {
 public:
     /// The request head and body as received (the body as far as its Content-Length says).
-    const std::string& request() const { return m_request; }
+    const std::string& Request() const { return m_request; }
     /// Sends the bytes as they are; false when the peer is gone or the server is stopping.
-    bool send(std::string_view bytes);
+    bool Send(std::string_view bytes);
     /// Waits, or returns early with false when the server is stopping.
-    bool pause(std::chrono::milliseconds duration);
+    bool Pause(std::chrono::milliseconds duration);
     /// Ends the connection with a reset (RST) instead of an orderly close once the script returns; call it
     /// last.
-    void reset();
+    void Reset();
 
 private:
     friend class RawTestServer;
@@ -45,8 +45,8 @@ private:
 /// paused script, closes all sockets and joins.
 ///
 ///     RawTestServer server([](RawConnection& c) {
-///         c.send("HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\n12345");
-///         c.pause(std::chrono::seconds(5)); // the rest never comes
+///         c.Send("HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\n12345");
+///         c.Pause(std::chrono::seconds(5)); // the rest never comes
 ///     });
 class RawTestServer {
 public:
@@ -60,19 +60,19 @@ public:
     /// A script that sends `response` whole and closes the connection.
     static Script Reply(std::string response);
 
-    bool listening() const { return m_port > 0; }
-    int port() const { return m_port; }
+    bool Listening() const { return m_port > 0; }
+    int Port() const { return m_port; }
     /// "http://127.0.0.1:<port>" followed by `path`.
-    std::string url(std::string_view path = "/") const;
+    std::string Url(std::string_view path = "/") const;
     /// The requests received so far, in order of arrival.
-    std::vector<std::string> requests() const;
-    int connectionCount() const;
+    std::vector<std::string> Requests() const;
+    int ConnectionCount() const;
 
 private:
     friend class RawConnection;
-    void acceptLoop();
-    void serve(int socket);
-    bool waitForStop(std::chrono::milliseconds duration);
+    void AcceptLoop();
+    void Serve(int socket);
+    bool WaitForStop(std::chrono::milliseconds duration);
 
     Script m_script;
     int m_listener = -1;

@@ -26,12 +26,12 @@ TempDir::~TempDir() {
     }
 }
 
-std::string TempDir::file(std::string_view name) const {
+std::string TempDir::File(std::string_view name) const {
     return (m_path / name).string();
 }
 
-bool TempDir::write(std::string_view name, std::string_view content) const {
-    std::ofstream out(file(name), std::ios::binary | std::ios::trunc);
+bool TempDir::Write(std::string_view name, std::string_view content) const {
+    std::ofstream out(File(name), std::ios::binary | std::ios::trunc);
     out.write(content.data(), static_cast<std::streamsize>(content.size()));
     return static_cast<bool>(out);
 }

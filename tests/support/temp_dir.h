@@ -15,12 +15,12 @@ public:
     TempDir& operator=(const TempDir&) = delete;
 
     /// False when the directory could not be created.
-    bool valid() const { return !m_path.empty(); }
-    const std::filesystem::path& path() const { return m_path; }
+    bool Valid() const { return !m_path.empty(); }
+    const std::filesystem::path& Path() const { return m_path; }
     /// The full path of `name` inside the directory.
-    std::string file(std::string_view name) const;
+    std::string File(std::string_view name) const;
     /// Writes `content` to `name` inside the directory; false on failure.
-    bool write(std::string_view name, std::string_view content) const;
+    bool Write(std::string_view name, std::string_view content) const;
 
 private:
     std::filesystem::path m_path;

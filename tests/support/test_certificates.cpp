@@ -21,17 +21,17 @@ std::vector<std::string> NewKeyCommand(const std::string& key, const std::string
 
 TestCertificates Make(const TempDir& dir) {
     TestCertificates certs;
-    if (!dir.valid())
+    if (!dir.Valid())
         return certs;
-    certs.caFile = dir.file("ca.pem");
-    certs.serverCertFile = dir.file("server.pem");
-    certs.serverKeyFile = dir.file("server.key");
-    certs.selfSignedCertFile = dir.file("self.pem");
-    certs.selfSignedKeyFile = dir.file("self.key");
-    const std::string caKey = dir.file("ca.key");
-    const std::string request = dir.file("server.csr");
-    const std::string extensions = dir.file("server.ext");
-    if (!dir.write("server.ext", "basicConstraints=CA:FALSE\n"
+    certs.caFile = dir.File("ca.pem");
+    certs.serverCertFile = dir.File("server.pem");
+    certs.serverKeyFile = dir.File("server.key");
+    certs.selfSignedCertFile = dir.File("self.pem");
+    certs.selfSignedKeyFile = dir.File("self.key");
+    const std::string caKey = dir.File("ca.key");
+    const std::string request = dir.File("server.csr");
+    const std::string extensions = dir.File("server.ext");
+    if (!dir.Write("server.ext", "basicConstraints=CA:FALSE\n"
                                  "keyUsage=digitalSignature,keyEncipherment\n"
                                  "extendedKeyUsage=serverAuth\n"
                                  "subjectAltName=IP:127.0.0.1\n"))
