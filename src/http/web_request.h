@@ -34,7 +34,8 @@ struct WebRequestResult {
 };
 
 /// Fetches `url` and returns the page text: the body up to its first zero byte, decoded again from the
-/// charset that the page declares unless it is gbk or gb2312. Empty on failure. Safe on any thread.
+/// charset that the page declares unless it is gbk or gb2312. Empty on failure, except for a body cut short
+/// (713), whose part that arrived is the page. Safe on any thread.
 std::string WebRequest(const std::string& url, WebRequestOptions& options, WebRequestResult& result);
 
 /// The same request with every option at its default.
