@@ -169,8 +169,9 @@ BoardOutcome Fetch(int boardId, const FetchOptions& options, const Requester& re
             outcome.statusLine = NoSuccessorLine;
     }
 
-    // 4. No rows: what the designed patterns did stands, but a page of today's site is not copied.
-    if (island)
+    // 4. No rows: what the designed patterns did stands, but neither a page of today's site nor the part
+    // of a page that a failed download left is copied: the reason is known, and the clipboard is the user's.
+    if (island || RequestFailed(board.result))
         outcome.list = WithoutClipboard(outcome.list);
     return outcome;
 }

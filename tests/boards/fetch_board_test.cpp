@@ -347,6 +347,32 @@ TEST_F(FetchBoardTest, RowsOfABodyCutShortComeWithTheFailure) {
     EXPECT_TRUE(m_today.Targets().empty());
 }
 
+// A designed page cut short: the rows that arrived are shown with the failure named; when none arrived,
+// the part that did is not copied to the clipboard, as a whole page without rows would be.
+TEST_F(FetchBoardTest, DesignedPageCutShortShowsWhatArrivedAndKeepsTheClipboard) {
+    const std::string page = FixturePage("board-realistic.html");
+    struct Case {
+        std::string arrived;
+        bool rows;
+    };
+    for (const Case& c : {Case{page, true}, Case{page.substr(0, 200), false}}) {
+        SCOPED_TRACE(c.rows ? "rows arrived" : "no rows arrived");
+        RawTestServer cut([&c](RawConnection& connection) {
+            connection.Send("HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=gbk\r\nContent-Length: " +
+                            std::to_string(c.arrived.size() + 1000) + "\r\n\r\n" + c.arrived);
+        });
+        ASSERT_TRUE(cut.Listening());
+        FetchOptions options = OptionsFor(m_old, m_today);
+        options.site.boardUrlPrefix = cut.Url("/buzz?b=");
+
+        const BoardOutcome outcome = Fetch(PeopleBoard, options);
+        EXPECT_EQ(outcome.statusLine, "713 读取数据失败!");
+        EXPECT_EQ(outcome.list.Rows().empty(), !c.rows);
+        EXPECT_EQ(outcome.source, c.rows ? RowSource::DesignedPage : RowSource::None);
+        EXPECT_FALSE(outcome.list.ClipboardText().has_value());
+    }
+}
+
 // The program's own site by default: the designed address and today's endpoint of the real site.
 TEST(FetchOptions, DefaultsAreTheRealSite) {
     const FetchOptions options;
