@@ -1,0 +1,328 @@
+#include "cli/command_line.h"
+
+#include <algorithm>
+#include <charconv>
+#include <limits>
+#include <vector>
+
+namespace tovalen::cli {
+
+namespace {
+
+/// A set of commands, one bit per enumerator.
+using CommandSet = unsigned;
+
+constexpr CommandSet Only(Command command) {
+    return 1u << static_cast<unsigned>(command);
+}
+
+/// Checks and stores one value; returns what is wrong with it, naming `subject` (the option or the
+/// environment variable) and never the value itself.
+using ApplyValue = std::string (*)(CommandLine& line, std::string_view value, std::string_view subject);
+
+/// One row of the option table. An option either chooses a command or sets something for the commands
+/// in `appliesTo`; options that take a value name it in `valueName`.
+struct Option {
+    std::string_view name;      ///< "--format"
+    std::string_view shortName; ///< "-h", or empty
+    std::string_view valueName; ///< shown after the name in the help; empty for an option without a value
+    bool takesValue = false;
+    Command command = Command::None; ///< the command this option chooses, or None
+    CommandSet appliesTo = 0;        ///< the commands this option serves (options that choose none)
+    ApplyValue apply = nullptr;
+    std::string_view help; ///< one or more lines
+};
+
+bool StartsWithHttpScheme(std::string_view address) {
+    const auto lowerStartsWith = [address](std::string_view prefix) {
+        if (address.size() <= prefix.size())
+            return false;
+        for (std::size_t i = 0; i < prefix.size(); ++i) {
+            char c = address[i];
+            if (c >= 'A' && c <= 'Z')
+                c = static_cast<char>(c - 'A' + 'a');
+            if (c != prefix[i])
+                return false;
+        }
+        return true;
+    };
+    return lowerStartsWith("http://") || lowerStartsWith("https://");
+}
+
+std::string ApplyFormat(CommandLine& line, std::string_view value, std::string_view subject) {
+    if (value == "tsv")
+        line.format = OutputFormat::Tsv;
+    else if (value == "csv")
+        line.format = OutputFormat::Csv;
+    else if (value == "json")
+        line.format = OutputFormat::Json;
+    else
+        return std::string(subject) + " must be tsv, csv or json";
+    return {};
+}
+
+std::string ApplyTimeout(CommandLine& line, std::string_view value, std::string_view subject) {
+    int seconds = 0;
+    const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), seconds);
+    if (value.empty() || error != std::errc() || end != value.data() + value.size() || seconds < 0)
+        return std::string(subject) + " needs a whole number of seconds (0 for the default of 30)";
+    line.fetch.timeoutSeconds = seconds;
+    return {};
+}
+
+std::string ApplyProxy(CommandLine& line, std::string_view value, std::string_view subject) {
+    // The port follows the last colon, so a bracketed IPv6 host keeps its own colons.
+    const std::size_t colon = value.rfind(':');
+    int port = 0;
+    if (colon == std::string_view::npos || colon == 0)
+        return std::string(subject) + " needs HOST:PORT";
+    const std::string_view portText = value.substr(colon + 1);
+    const auto [end, error] = std::from_chars(portText.data(), portText.data() + portText.size(), port);
+    if (portText.empty() || error != std::errc() || end != portText.data() + portText.size() || port < 1 ||
+        port > 65535)
+        return std::string(subject) + " needs HOST:PORT";
+    line.fetch.proxy = std::string(value);
+    return {};
+}
+
+std::string ApplyProxyUser(CommandLine& line, std::string_view value, std::string_view subject) {
+    // The user name ends at the first colon; the password may hold colons of its own.
+    const std::size_t colon = value.find(':');
+    if (colon == std::string_view::npos || colon == 0)
+        return std::string(subject) + " needs USER:PASS";
+    line.fetch.proxyUser = std::string(value.substr(0, colon));
+    line.fetch.proxyPassword = std::string(value.substr(colon + 1));
+    return {};
+}
+
+std::string ApplyBoardUrl(CommandLine& line, std::string_view value, std::string_view subject) {
+    if (!StartsWithHttpScheme(value))
+        return std::string(subject) + " needs an address that starts with http:// or https://";
+    line.fetch.site.boardUrlPrefix = std::string(value);
+    return {};
+}
+
+std::string ApplyApiUrl(CommandLine& line, std::string_view value, std::string_view subject) {
+    if (!StartsWithHttpScheme(value))
+        return std::string(subject) + " needs an address that starts with http:// or https://";
+    line.fetch.site.todayApiPrefix = std::string(value);
+    return {};
+}
+
+constexpr CommandSet FetchingCommands = Only(Command::Print);
+
+// The help lists the options in this order, commands first.
+// clang-format off
+const Option Options[] = {
+    {"--print", "", "[BOARD]", false, Command::Print, 0, nullptr,
+     "fetch one board and print its rows; BOARD is a\n"
+     "BoardId (26), a board's name (实时热点),\n"
+     "CATEGORY/BOARD (电影/全部) or a tab of today's\n"
+     "site (movie); default: 实时热点"},
+    {"--list-boards", "", "", false, Command::ListBoards, 0, nullptr,
+     "print the catalogue, one board a line: category,\n"
+     "board, BoardId, successor tab or -"},
+    {"--help", "-h", "", false, Command::Help, 0, nullptr, "show this help and exit"},
+    {"--version", "", "", false, Command::Version, 0, nullptr, "show the version and exit"},
+
+    {"--format", "", "tsv|csv|json", true, Command::None, Only(Command::Print), ApplyFormat,
+     "output format (default tsv)"},
+    {"--timeout", "", "SECONDS", true, Command::None, FetchingCommands, ApplyTimeout,
+     "time-out of each web request (default, 0: 30)"},
+    {"--proxy", "", "HOST:PORT", true, Command::None, FetchingCommands, ApplyProxy,
+     "send the web requests through this HTTP proxy"},
+    {"--proxy-user", "", "USER:PASS", true, Command::None, FetchingCommands, ApplyProxyUser,
+     "the proxy's user and password (also from\n"
+     "TOVALEN_PROXY_USER, which ps does not show)"},
+    {"--board-url", "", "PREFIX", true, Command::None, FetchingCommands, ApplyBoardUrl,
+     "board page address up to the BoardId, for a\n"
+     "mirror or a test server (or TOVALEN_BOARD_URL)"},
+    {"--api-url", "", "PREFIX", true, Command::None, FetchingCommands, ApplyApiUrl,
+     "today's board endpoint up to the tab name\n"
+     "(or TOVALEN_API_URL)"},
+};
+// clang-format on
+
+const Option* FindOption(std::string_view name) {
+    for (const Option& option : Options)
+        if (option.name == name || (!option.shortName.empty() && option.shortName == name))
+            return &option;
+    return nullptr;
+}
+
+/// Help and version answer whatever else the line asks for, even a command chosen before them.
+bool Overrides(Command command) {
+    return command == Command::Help || command == Command::Version;
+}
+
+std::string ApplyEnvironment(CommandLine& line, const EnvironmentLookup& environment) {
+    struct Variable {
+        std::string_view name;
+        ApplyValue apply;
+    };
+    const Variable variables[] = {
+        {BoardUrlVariable, ApplyBoardUrl},
+        {ApiUrlVariable, ApplyApiUrl},
+        {ProxyUserVariable, ApplyProxyUser},
+    };
+    if (!environment)
+        return {};
+    for (const Variable& variable : variables) {
+        const char* value = environment(std::string(variable.name).c_str());
+        // An empty variable counts as unset, as the shell's `VAR= command` intends.
+        if (value == nullptr || *value == '\0')
+            continue;
+        std::string error = variable.apply(line, value, variable.name);
+        if (!error.empty())
+            return error;
+    }
+    return {};
+}
+
+} // namespace
+
+ParsedCommandLine ParseCommandLine(std::span<const std::string> arguments, const EnvironmentLookup& environment) {
+    ParsedCommandLine parsed;
+    CommandLine& line = parsed.line;
+    if (std::string error = ApplyEnvironment(line, environment); !error.empty()) {
+        parsed.error = std::move(error);
+        return parsed;
+    }
+
+    std::vector<std::string_view> positionals;
+    std::vector<const Option*> settings;
+    bool optionsEnded = false;
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const std::string_view argument = arguments[i];
+        if (optionsEnded || argument.size() < 2 || argument[0] != '-') {
+            positionals.push_back(argument);
+            continue;
+        }
+        if (argument == "--") {
+            optionsEnded = true;
+            continue;
+        }
+        // "--name=value" carries its value; only the name is ever quoted back.
+        std::string_view name = argument;
+        std::optional<std::string_view> value;
+        if (argument.starts_with("--")) {
+            if (const std::size_t equals = argument.find('='); equals != std::string_view::npos) {
+                name = argument.substr(0, equals);
+                value = argument.substr(equals + 1);
+            }
+        }
+        const Option* option = FindOption(name);
+        if (option == nullptr) {
+            parsed.error = "unknown option '" + std::string(name) + "'";
+            return parsed;
+        }
+        if (!option->takesValue && value) {
+            parsed.error = std::string(option->name) + " takes no value";
+            return parsed;
+        }
+        if (option->takesValue && !value) {
+            if (i + 1 >= arguments.size()) {
+                parsed.error = std::string(option->name) + " needs " + std::string(option->valueName);
+                return parsed;
+            }
+            value = arguments[++i];
+        }
+
+        if (option->command != Command::None) {
+            // Help answers whatever else is asked, version all but help; other commands exclude each other.
+            const bool replaces = option->command == Command::Help ||
+                                  (option->command == Command::Version && line.command != Command::Help);
+            if (!replaces && (line.command == option->command || Overrides(line.command)))
+                continue;
+            if (!replaces && line.command != Command::None) {
+                parsed.error = line.commandOption + " and " + std::string(option->name) + " cannot be combined";
+                return parsed;
+            }
+            line.command = option->command;
+            line.commandOption = std::string(option->name);
+            continue;
+        }
+        if (std::string error = option->apply(line, *value, option->name); !error.empty()) {
+            parsed.error = std::move(error);
+            return parsed;
+        }
+        settings.push_back(option);
+    }
+
+    if (Overrides(line.command))
+        return parsed;
+    if (line.command == Command::None) {
+        parsed.error = "nothing to do: give --print [BOARD] or --list-boards";
+        return parsed;
+    }
+    for (const Option* option : settings) {
+        if ((option->appliesTo & Only(line.command)) == 0) {
+            parsed.error = std::string(option->name) + " does not apply to " + line.commandOption;
+            return parsed;
+        }
+    }
+    if (line.command == Command::Print) {
+        if (positionals.size() > 1) {
+            parsed.error = "--print takes one BOARD at a time";
+            return parsed;
+        }
+        if (!positionals.empty())
+            line.board = std::string(positionals.front());
+    } else if (!positionals.empty()) {
+        parsed.error = line.commandOption + " takes no BOARD";
+        return parsed;
+    }
+    return parsed;
+}
+
+std::string HelpText() {
+    std::string text = "Usage: tovalen                  open the window\n"
+                       "       tovalen --print [BOARD] [OPTION]...\n"
+                       "       tovalen --list-boards\n"
+                       "Prints the trending-search boards of Baidu's ranking site for scripts, without a\n"
+                       "display: one row a line, tab-separated by default.\n";
+
+    std::vector<std::string> usages;
+    std::size_t width = 0;
+    for (const Option& option : Options) {
+        std::string usage = option.shortName.empty() ? "    " : std::string(option.shortName) + ", ";
+        usage += option.name;
+        if (!option.valueName.empty())
+            usage += " " + std::string(option.valueName);
+        width = std::max(width, usage.size());
+        usages.push_back(std::move(usage));
+    }
+    bool inCommands = false;
+    bool inSettings = false;
+    for (std::size_t i = 0; i < std::size(Options); ++i) {
+        const Option& option = Options[i];
+        if (option.command != Command::None && !inCommands) {
+            text += "\nCommands:\n";
+            inCommands = true;
+        } else if (option.command == Command::None && !inSettings) {
+            text += "\nOptions of --print:\n";
+            inSettings = true;
+        }
+        std::string_view help = option.help;
+        std::string pad = "  " + usages[i] + std::string(width - usages[i].size() + 2, ' ');
+        while (true) {
+            const std::size_t end = help.find('\n');
+            text += pad;
+            text += help.substr(0, end);
+            text += '\n';
+            if (end == std::string_view::npos)
+                break;
+            help.remove_prefix(end + 1);
+            pad.assign(width + 4, ' ');
+        }
+    }
+    text += "\nExit status: 0 rows printed, 1 the board could not be fetched or has no rows,\n"
+            "2 a usage error. The manual page tovalen(1) has the details.\n";
+    return text;
+}
+
+std::string VersionText() {
+    return "tovalen " TOVALEN_VERSION "\n";
+}
+
+} // namespace tovalen::cli

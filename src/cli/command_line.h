@@ -1,0 +1,64 @@
+#pragma once
+// What the program's command line asks for, and how it is read from the arguments and the environment.
+//
+// A new command adds an enumerator to Command, the fields it needs to CommandLine, its rows in the option
+// table of command_line.cpp (the help text is made from that table) and a runner in RunCommandLine.
+
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "boards/fetch_board.h"
+
+namespace tovalen::cli {
+
+enum class Command {
+    None,
+    Print,      ///< --print [BOARD]
+    ListBoards, ///< --list-boards
+    Help,       ///< -h, --help
+    Version,    ///< --version
+};
+
+enum class OutputFormat { Tsv, Csv, Json };
+
+/// Everything one command line asked for.
+struct CommandLine {
+    Command command = Command::None;
+    /// The option that chose the command, as typed ("--print"), for messages.
+    std::string commandOption;
+    /// --print's BOARD as typed; unset means the real-time board.
+    std::optional<std::string> board;
+    OutputFormat format = OutputFormat::Tsv;
+    /// The web requests' parameters and the site's addresses.
+    boards::FetchOptions fetch;
+};
+
+/// A command line read from the arguments, or the reason it could not be.
+struct ParsedCommandLine {
+    CommandLine line;
+    /// One line that says what is wrong, without the program name; empty when the line is usable. It never
+    /// holds an option's value, so a password typed in the wrong place is not shown.
+    std::string error;
+};
+
+/// Returns the value of an environment variable, or null when it is not set (std::getenv's contract).
+using EnvironmentLookup = std::function<const char*(const char* name)>;
+
+/// The environment variables that the command line reads before its options, which override them.
+inline constexpr std::string_view BoardUrlVariable = "TOVALEN_BOARD_URL";
+inline constexpr std::string_view ApiUrlVariable = "TOVALEN_API_URL";
+inline constexpr std::string_view ProxyUserVariable = "TOVALEN_PROXY_USER";
+
+/// Reads `arguments` (the program name left out) after the settings of the environment variables above.
+ParsedCommandLine ParseCommandLine(std::span<const std::string> arguments, const EnvironmentLookup& environment);
+
+/// The text of --help, made from the option table; ends with a line break.
+std::string HelpText();
+
+/// The text of --version: "tovalen" and the version number, ending with a line break.
+std::string VersionText();
+
+} // namespace tovalen::cli

@@ -1,0 +1,174 @@
+#include "cli/row_writers.h"
+
+#include <charconv>
+#include <cstdint>
+
+#include <nlohmann/json.hpp>
+
+namespace tovalen::cli {
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+std::string_view PinnedText(bool pinned) {
+    return pinned ? "true" : "false";
+}
+
+void AppendTsvField(std::string& out, std::string_view text) {
+    for (const char c : text) {
+        switch (c) {
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        default:
+            out += c;
+        }
+    }
+}
+
+void AppendCsvField(std::string& out, std::string_view text) {
+    if (text.find_first_of(",\"\r\n") == std::string_view::npos) {
+        out += text;
+        return;
+    }
+    out += '"';
+    for (const char c : text) {
+        if (c == '"')
+            out += '"';
+        out += c;
+    }
+    out += '"';
+}
+
+/// A number when `text` is all digits (and fits), null when it is empty, else the text as it is.
+Json NumberOrText(const std::string& text) {
+    if (text.empty())
+        return nullptr;
+    std::uint64_t number = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
+    if (error == std::errc() && end == text.data() + text.size())
+        return number;
+    return text;
+}
+
+std::string_view SourceName(boards::RowSource source) {
+    switch (source) {
+    case boards::RowSource::DesignedPage:
+        return "board-page";
+    case boards::RowSource::TodayIsland:
+        return "today-page";
+    case boards::RowSource::TodayEndpoint:
+        return "today-api";
+    case boards::RowSource::None:
+        break;
+    }
+    return {};
+}
+
+Json TextOrNull(std::string_view text) {
+    if (text.empty())
+        return nullptr;
+    return std::string(text);
+}
+
+} // namespace
+
+std::string_view TrendName(boards::Trend trend) {
+    switch (trend) {
+    case boards::Trend::Up:
+        return "up";
+    case boards::Trend::Down:
+        return "down";
+    case boards::Trend::Same:
+        return "same";
+    case boards::Trend::None:
+        break;
+    }
+    return {};
+}
+
+std::string_view MarkText(boards::Mark mark) {
+    switch (mark) {
+    case boards::Mark::New:
+        return "新";
+    case boards::Mark::Hot:
+        return "热";
+    case boards::Mark::None:
+        break;
+    }
+    return {};
+}
+
+std::string RowsAsTsv(std::span<const boards::BoardRow> rows) {
+    std::string out;
+    for (const boards::BoardRow& row : rows) {
+        AppendTsvField(out, row.rank);
+        out += '\t';
+        AppendTsvField(out, row.keyword);
+        out += '\t';
+        out += MarkText(row.mark);
+        out += '\t';
+        AppendTsvField(out, row.index);
+        out += '\t';
+        out += TrendName(row.trend);
+        out += '\t';
+        out += PinnedText(row.pinned);
+        out += '\n';
+    }
+    return out;
+}
+
+std::string RowsAsCsv(std::span<const boards::BoardRow> rows) {
+    std::string out = "rank,keyword,mark,index,trend,pinned\r\n";
+    for (const boards::BoardRow& row : rows) {
+        AppendCsvField(out, row.rank);
+        out += ',';
+        AppendCsvField(out, row.keyword);
+        out += ',';
+        out += MarkText(row.mark);
+        out += ',';
+        AppendCsvField(out, row.index);
+        out += ',';
+        out += TrendName(row.trend);
+        out += ',';
+        out += PinnedText(row.pinned);
+        out += "\r\n";
+    }
+    return out;
+}
+
+std::string BoardAsJson(const CatalogueBoard& board, const boards::BoardOutcome& outcome) {
+    Json rows = Json::array();
+    for (const boards::BoardRow& row : outcome.rows) {
+        rows.push_back(Json{
+            {"rank", row.pinned && row.rank.find_first_not_of("0123456789") != std::string::npos
+                         ? Json(nullptr)
+                         : NumberOrText(row.rank)},
+            {"keyword", row.keyword},
+            {"mark", MarkText(row.mark)},
+            {"index", NumberOrText(row.index)},
+            {"trend", TrendName(row.trend)},
+            {"pinned", row.pinned},
+        });
+    }
+    const Json document{
+        {"category", board.category},     {"board", board.text},
+        {"boardId", board.boardId},       {"source", TextOrNull(SourceName(outcome.source))},
+        {"tab", TextOrNull(outcome.tab)}, {"updateTime", NumberOrText(outcome.siteUpdateTime)},
+        {"rows", std::move(rows)},
+    };
+    // Texts from the site are UTF-8 already; a stray invalid byte becomes U+FFFD instead of an exception.
+    return document.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
+}
+
+} // namespace tovalen::cli
