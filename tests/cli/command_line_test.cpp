@@ -1,0 +1,243 @@
+// The shipped program with arguments, run as a child process without a display: usage errors, the
+// catalogue, help and version, and output pipes that close early.
+
+#include <fstream>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "boards/board_catalogue.h"
+#include "site_stand_in.h"
+
+namespace tovalen::testing {
+namespace {
+
+using testsupport::CapturedRun;
+using testsupport::CaptureOptions;
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream stream(text);
+    for (std::string line; std::getline(stream, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+// Every usage error ends with status 2 and one line on standard error, before anything is fetched. No
+// message quotes an option's value, so a password typed in the wrong place is never shown.
+TEST(CommandLineUsage, ErrorsExitTwoWithOneLine) {
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string message;
+        std::map<std::string, std::optional<std::string>> environment = {};
+    };
+    const Case cases[] = {
+        {{"--print", "全部"},
+         "board '全部' is ambiguous: 电影/全部 26, 电视剧/全部 4, 综艺/全部 19, 动漫/全部 23, 小说/全部 7"},
+        {{"--print", "电影"}, "unknown board '电影' (tovalen --list-boards lists the boards)"},
+        {{"--print", "9999"}, "unknown board '9999' (tovalen --list-boards lists the boards)"},
+        {{"--print", "科技/全部"}, "unknown board '科技/全部' (tovalen --list-boards lists the boards)"},
+        {{"--print", "tv"}, "unknown board 'tv' (tovalen --list-boards lists the boards)"},
+        {{"--frobnicate"}, "unknown option '--frobnicate' (see tovalen --help)"},
+        {{"-x", "--print"}, "unknown option '-x' (see tovalen --help)"},
+        {{"--proxy-usr=bob:Sesame", "--print"}, "unknown option '--proxy-usr' (see tovalen --help)"},
+        {{"--print", "--format", "xml"}, "--format must be tsv, csv or json (see tovalen --help)"},
+        {{"--print", "--format=JSON"}, "--format must be tsv, csv or json (see tovalen --help)"},
+        {{"--print", "--format"}, "--format needs tsv|csv|json (see tovalen --help)"},
+        {{"--print", "--timeout", "-1"},
+         "--timeout needs a whole number of seconds (0 for the default of 30) (see tovalen --help)"},
+        {{"--print", "--timeout", "1.5"},
+         "--timeout needs a whole number of seconds (0 for the default of 30) (see tovalen --help)"},
+        {{"--print", "--proxy", "proxy.example"}, "--proxy needs HOST:PORT (see tovalen --help)"},
+        {{"--print", "--proxy", "proxy.example:99999"}, "--proxy needs HOST:PORT (see tovalen --help)"},
+        {{"--print", "--proxy-user", "Sesame"}, "--proxy-user needs USER:PASS (see tovalen --help)"},
+        {{"--print", "--proxy-user", ":Sesame"}, "--proxy-user needs USER:PASS (see tovalen --help)"},
+        {{"--print", "--board-url", "ftp://127.0.0.1/buzz?b="},
+         "--board-url needs an address that starts with http:// or https:// (see tovalen --help)"},
+        {{"--print", "--api-url="},
+         "--api-url needs an address that starts with http:// or https:// (see tovalen --help)"},
+        {{"--print", "--list-boards"}, "--print and --list-boards cannot be combined (see tovalen --help)"},
+        {{"--list-boards", "--format", "csv"}, "--format does not apply to --list-boards (see tovalen --help)"},
+        {{"--list-boards", "26"}, "--list-boards takes no BOARD (see tovalen --help)"},
+        {{"--print", "1", "26"}, "--print takes one BOARD at a time (see tovalen --help)"},
+        {{"--print=1"}, "--print takes no value (see tovalen --help)"},
+        {{"26"}, "nothing to do: give --print [BOARD] or --list-boards (see tovalen --help)"},
+        {{"--timeout", "5"}, "nothing to do: give --print [BOARD] or --list-boards (see tovalen --help)"},
+        {{"--print"}, "TOVALEN_PROXY_USER needs USER:PASS (see tovalen --help)", {{"TOVALEN_PROXY_USER", "Sesame"}}},
+        {{"--print"},
+         "TOVALEN_BOARD_URL needs an address that starts with http:// or https:// (see tovalen --help)",
+         {{"TOVALEN_BOARD_URL", "top.baidu.com/buzz?b="}}},
+    };
+    SiteStandIn site;
+    ASSERT_TRUE(site.running());
+    site.SetAnyPage(FixtureBytes("board-punctuation.html"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.arguments));
+        CaptureOptions options;
+        options.environment = SiteEnvironment(site);
+        for (const auto& [name, value] : c.environment)
+            options.environment[name] = value;
+        const CapturedRun run = RunTovalen(c.arguments, options);
+        EXPECT_EQ(run.exitCode, 2);
+        EXPECT_EQ(run.err, "tovalen: " + c.message + "\n");
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err.find("Sesame"), std::string::npos);
+    }
+    EXPECT_TRUE(site.Targets().empty());
+}
+
+// Options may come in any order, with "=value" or a separate value; "--" ends the options; a later value
+// wins; help and version answer whatever else the line asks for.
+TEST(CommandLineUsage, AcceptedForms) {
+    SiteStandIn site;
+    ASSERT_TRUE(site.running());
+    site.SetAnyPage(FixtureBytes("board-punctuation.html"));
+    CaptureOptions options;
+    options.environment = SiteEnvironment(site);
+    const std::vector<std::vector<std::string>> forms = {
+        {"--format=csv", "26", "--print"},
+        {"--print", "--format", "json", "--format", "csv", "--", "26"},
+        {"--print", "--timeout=0", "--format=csv", "电影/全部"},
+    };
+    for (const auto& arguments : forms) {
+        SCOPED_TRACE(::testing::PrintToString(arguments));
+        const CapturedRun run = RunTovalen(arguments, options);
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_TRUE(run.out.starts_with("rank,keyword,mark,index,trend,pinned\r\n")) << run.out;
+        EXPECT_EQ(site.Targets().back(), "/buzz?b=26");
+    }
+
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{"--print", "--help"}, {"-h"}, {"--list-boards", "--version", "--help"}}) {
+        const CapturedRun run = RunTovalen(arguments);
+        EXPECT_EQ(run.exitCode, 0);
+        EXPECT_TRUE(run.out.starts_with("Usage: tovalen ")) << run.out;
+        EXPECT_NE(run.out.find("--print [BOARD]"), std::string::npos);
+        EXPECT_NE(run.out.find("--proxy-user USER:PASS"), std::string::npos);
+        EXPECT_EQ(run.err, "");
+    }
+    const CapturedRun version = RunTovalen({"--version"});
+    EXPECT_EQ(version.exitCode, 0);
+    EXPECT_EQ(version.out, "tovalen " TOVALEN_VERSION "\n");
+}
+
+// The manual page describes every option that --help names (in roff, a minus sign is written "\-").
+TEST(CommandLineUsage, ManualNamesEveryOption) {
+    const CapturedRun help = RunTovalen({"--help"});
+    ASSERT_EQ(help.exitCode, 0);
+    std::ifstream file(TOVALEN_MANUAL);
+    std::ostringstream manual;
+    manual << file.rdbuf();
+    ASSERT_FALSE(manual.str().empty());
+
+    std::set<std::string> options;
+    const std::regex option(R"((^|[ ,])(--?[a-z][a-z-]*))");
+    for (auto it = std::sregex_iterator(help.out.begin(), help.out.end(), option); it != std::sregex_iterator(); ++it)
+        options.insert((*it)[2]);
+    EXPECT_GE(options.size(), 11u);
+    for (const std::string& name : options) {
+        std::string roff;
+        for (const char c : name)
+            roff += c == '-' ? std::string("\\-") : std::string(1, c);
+        EXPECT_NE(manual.str().find(roff), std::string::npos) << name;
+    }
+}
+
+// The catalogue's 87 boards, each once, in catalogue order, with its category and successor tab.
+TEST(CommandLineListBoards, EveryBoardOnceInCatalogueOrder) {
+    const CapturedRun run = RunTovalen({"--list-boards"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    const std::vector<std::string> lines = Lines(run.out);
+    ASSERT_EQ(lines.size(), 87u);
+
+    std::vector<std::string> expected;
+    std::string_view category;
+    for (const boards::BoardNode& node : boards::BoardCatalogue()) {
+        if (node.level == 2)
+            category = node.text;
+        if (node.level != 3)
+            continue;
+        const std::string_view tab = boards::SuccessorTab(node.boardId);
+        std::string line(category);
+        line += "\t" + std::string(node.text) + "\t" + std::to_string(node.boardId) + "\t";
+        line += tab.empty() ? std::string("-") : std::string(tab);
+        expected.push_back(line);
+    }
+    EXPECT_EQ(lines, expected);
+    EXPECT_TRUE(run.out.ends_with("\n"));
+
+    // Spot checks that do not come from the catalogue's own code.
+    const std::vector<std::string> known = {
+        "热点\t实时热点\t1\trealtime", "人物\t热点人物\t258\t-",    "人物\t名家人物\t258\t-",
+        "电影\t全部\t26\tmovie",       "电视剧\t全部\t4\tteleplay", "小说\t全部\t7\tnovel",
+        "游戏\t网络游戏\t62\tgame",    "汽车\t热搜汽车\t1540\tcar", "旅游\t中国名山\t1592\t-",
+    };
+    for (const std::string& line : known)
+        EXPECT_NE(std::find(lines.begin(), lines.end(), line), lines.end()) << line;
+    EXPECT_EQ(lines.front(), "热点\t实时热点\t1\trealtime");
+    EXPECT_EQ(lines.back(), "旅游\t中国名山\t1592\t-");
+}
+
+// A reader that goes away early (`| head -1`, a closed pipe) ends the program quietly with status 0.
+TEST(CommandLineOutput, ClosedReaderEndsQuietly) {
+    SiteStandIn site;
+    ASSERT_TRUE(site.running());
+    site.SetAnyPage(FixtureBytes("board-punctuation.html"));
+    CaptureOptions closed;
+    closed.closedOutput = true;
+    closed.environment = SiteEnvironment(site);
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{"--list-boards"}, {"--print"}, {"--print", "--format", "json"}, {"--help"}}) {
+        SCOPED_TRACE(::testing::PrintToString(arguments));
+        const CapturedRun run = RunTovalen(arguments, closed);
+        EXPECT_EQ(run.exitCode, 0);
+        EXPECT_EQ(run.err, "");
+    }
+
+    CaptureOptions shell;
+    shell.environment = SiteEnvironment(site);
+    const std::string binary = TOVALEN_BINARY;
+    for (const std::string command : {"--list-boards | head -1", "--print | head -1"}) {
+        SCOPED_TRACE(command);
+        const CapturedRun run =
+            testsupport::RunCaptured({"bash", "-c", "set -o pipefail; '" + binary + "' " + command}, shell);
+        EXPECT_EQ(run.exitCode, 0);
+        EXPECT_EQ(Lines(run.out).size(), 1u);
+        EXPECT_EQ(run.err, "");
+    }
+}
+
+// A write that fails for another reason than a gone reader is a failure, said in one line.
+TEST(CommandLineOutput, FullDiskIsAFailure) {
+    const CapturedRun run =
+        testsupport::RunCaptured({"bash", "-c", std::string("'") + TOVALEN_BINARY + "' --list-boards > /dev/full"});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err, "tovalen: cannot write the output: No space left on device\n");
+}
+
+// Neither a missing nor an unusable display matters: no GUI application is created.
+TEST(CommandLineDisplay, NoDisplayNeeded) {
+    SiteStandIn site;
+    ASSERT_TRUE(site.running());
+    site.SetAnyPage(FixtureBytes("board-punctuation.html"));
+    for (const std::optional<std::string>& display :
+         {std::optional<std::string>(), std::optional<std::string>(":97")}) {
+        CaptureOptions options;
+        options.environment = SiteEnvironment(site);
+        options.environment["DISPLAY"] = display;
+        if (display)
+            options.environment["QT_QPA_PLATFORM"] = "xcb";
+        const CapturedRun run = RunTovalen({"--print"}, options);
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_EQ(Lines(run.out).size(), 4u);
+        EXPECT_EQ(run.err, "");
+    }
+}
+
+} // namespace
+} // namespace tovalen::testing

@@ -1,0 +1,220 @@
+// tovalen --print against loopback stand-ins of the ranking site: exact output in each format, the board
+// that each way of naming it fetches, failures, a stalled server and a proxy with a password.
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "site_stand_in.h"
+#include "support/forward_proxy.h"
+#include "support/raw_test_server.h"
+
+namespace tovalen::testing {
+namespace {
+
+using namespace std::chrono_literals;
+using testsupport::CapturedRun;
+using testsupport::CaptureOptions;
+
+// board-punctuation.html: a comma, double quotes, a backslash and a TAB in keywords; row 4 has no trend.
+const std::string PunctuationTsv = "1\t逗号,分隔\t新\t4001\tup\tfalse\n"
+                                   "2\t他说\"好\"\t\t4002\tdown\tfalse\n"
+                                   "3\t反斜杠\\\\与\\t制表\t\t4003\tsame\tfalse\n"
+                                   "4\t无趋势\t\t\t\tfalse\n";
+
+const std::string PunctuationCsv = "rank,keyword,mark,index,trend,pinned\r\n"
+                                   "1,\"逗号,分隔\",新,4001,up,false\r\n"
+                                   "2,\"他说\"\"好\"\"\",,4002,down,false\r\n"
+                                   "3,反斜杠\\与\t制表,,4003,same,false\r\n"
+                                   "4,无趋势,,,,false\r\n";
+
+const std::string PunctuationJson = R"({
+  "category": "电影",
+  "board": "全部",
+  "boardId": 26,
+  "source": "board-page",
+  "tab": null,
+  "updateTime": null,
+  "rows": [
+    {
+      "rank": 1,
+      "keyword": "逗号,分隔",
+      "mark": "新",
+      "index": 4001,
+      "trend": "up",
+      "pinned": false
+    },
+    {
+      "rank": 2,
+      "keyword": "他说\"好\"",
+      "mark": "",
+      "index": 4002,
+      "trend": "down",
+      "pinned": false
+    },
+    {
+      "rank": 3,
+      "keyword": "反斜杠\\与\t制表",
+      "mark": "",
+      "index": 4003,
+      "trend": "same",
+      "pinned": false
+    },
+    {
+      "rank": 4,
+      "keyword": "无趋势",
+      "mark": "",
+      "index": null,
+      "trend": "",
+      "pinned": false
+    }
+  ]
+}
+)";
+
+class PrintTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(m_site.running());
+        m_site.SetPage(26, FixtureBytes("board-punctuation.html"));
+    }
+    CapturedRun Print(const std::vector<std::string>& arguments) {
+        CaptureOptions options;
+        options.environment = SiteEnvironment(m_site);
+        return RunTovalen(arguments, options);
+    }
+    SiteStandIn m_site;
+};
+
+TEST_F(PrintTest, ExactOutputInEachFormat) {
+    const struct {
+        std::vector<std::string> arguments;
+        std::string out;
+    } cases[] = {
+        {{"--print", "26"}, PunctuationTsv},
+        {{"--print", "26", "--format", "tsv"}, PunctuationTsv},
+        {{"--print", "26", "--format", "csv"}, PunctuationCsv},
+        {{"--print", "26", "--format", "json"}, PunctuationJson},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.arguments));
+        const CapturedRun run = Print(c.arguments);
+        EXPECT_EQ(run.exitCode, 0);
+        EXPECT_EQ(run.err, "");
+        EXPECT_EQ(run.out, c.out);
+    }
+}
+
+// The JSON is a document that a JSON library reads back to the same values.
+TEST_F(PrintTest, JsonReadsBack) {
+    const CapturedRun run = Print({"--print", "电影/全部", "--format", "json"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const nlohmann::json document = nlohmann::json::parse(run.out);
+    EXPECT_EQ(document["boardId"], 26);
+    EXPECT_EQ(document["board"], "全部");
+    EXPECT_EQ(document["category"], "电影");
+    ASSERT_EQ(document["rows"].size(), 4u);
+    const nlohmann::json& third = document["rows"][2];
+    EXPECT_EQ(third["keyword"], "反斜杠\\与\t制表");
+    EXPECT_EQ(third["rank"], 3);
+    EXPECT_EQ(third["index"], 4003);
+    EXPECT_EQ(document["rows"][1]["keyword"], "他说\"好\"");
+    EXPECT_EQ(document["rows"][0]["mark"], "新");
+    EXPECT_TRUE(document["rows"][3]["index"].is_null());
+    EXPECT_EQ(document["rows"][3]["pinned"], false);
+}
+
+// Every way of naming a board fetches that board; no BOARD fetches the real-time board.
+TEST_F(PrintTest, EachFormOfBoardFetchesIt) {
+    m_site.SetAnyPage(FixtureBytes("board-punctuation.html"));
+    const struct {
+        std::vector<std::string> arguments;
+        std::string target;
+    } cases[] = {
+        {{"--print"}, "/buzz?b=1"},
+        {{"--print", "26"}, "/buzz?b=26"},
+        {{"--print", "电影/全部"}, "/buzz?b=26"},
+        {{"--print", "movie"}, "/buzz?b=26"},
+        {{"--print", "Teleplay"}, "/buzz?b=4"},
+        {{"--print", "实时热点"}, "/buzz?b=1"},
+        {{"--print", "今日热点"}, "/buzz?b=341"},
+        {{"--print", "名家人物"}, "/buzz?b=258"},
+        {{"--print", "258"}, "/buzz?b=258"},
+        {{"--print", "MPV"}, "/buzz?b=1549"},
+        {{"--print", "小说/全部"}, "/buzz?b=7"},
+        {{"--print", "car"}, "/buzz?b=1540"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.arguments));
+        const CapturedRun run = Print(c.arguments);
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_EQ(run.out, PunctuationTsv);
+        ASSERT_FALSE(m_site.Targets().empty());
+        EXPECT_EQ(m_site.Targets().back(), c.target);
+    }
+}
+
+// The address options override the environment's; the request goes where the options say.
+TEST_F(PrintTest, OptionsOverrideEnvironmentAddresses) {
+    SiteStandIn other;
+    ASSERT_TRUE(other.running());
+    other.SetPage(341, FixtureBytes("board-punctuation.html"));
+    const CapturedRun run = Print({"--print", "341", "--board-url", other.BoardUrlPrefix(), "--api-url",
+                                   other.ApiUrlPrefix(), "--format", "csv"});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out, PunctuationCsv);
+    EXPECT_TRUE(m_site.Targets().empty());
+    EXPECT_EQ(other.Targets(), std::vector<std::string>{"/buzz?b=341"});
+}
+
+// A proxy that wants a password: the right one gets the rows; a wrong one fails in one line that does not
+// show it, nor does any other output.
+TEST_F(PrintTest, ProxyWithPassword) {
+    if (!testsupport::ForwardProxy::Available())
+        GTEST_SKIP() << "tinyproxy is not installed";
+    testsupport::ForwardProxy proxy("reader", "Open-Sesame");
+    ASSERT_TRUE(proxy.running());
+
+    const CapturedRun good = Print({"--print", "26", "--proxy", proxy.address(), "--proxy-user", "reader:Open-Sesame"});
+    EXPECT_EQ(good.exitCode, 0) << good.err;
+    EXPECT_EQ(good.out, PunctuationTsv);
+
+    CaptureOptions fromEnvironment;
+    fromEnvironment.environment = SiteEnvironment(m_site);
+    fromEnvironment.environment["TOVALEN_PROXY_USER"] = "reader:Open-Sesame";
+    const CapturedRun viaVariable = RunTovalen({"--print", "26", "--proxy", proxy.address()}, fromEnvironment);
+    EXPECT_EQ(viaVariable.exitCode, 0) << viaVariable.err;
+    EXPECT_EQ(viaVariable.out, PunctuationTsv);
+
+    const CapturedRun wrong =
+        Print({"--print", "26", "--proxy", proxy.address(), "--proxy-user", "reader:Wrong-Sesame"});
+    EXPECT_EQ(wrong.exitCode, 1);
+    EXPECT_EQ(wrong.out, "");
+    EXPECT_TRUE(wrong.err.starts_with("tovalen: 电影/全部: ")) << wrong.err;
+    EXPECT_EQ(std::count(wrong.err.begin(), wrong.err.end(), '\n'), 1);
+    EXPECT_EQ(wrong.err.find("Sesame"), std::string::npos) << wrong.err;
+}
+
+// A server that accepts and never answers: with --timeout 1 the run ends with status 1 long before the
+// default 30 s, and says so in one line.
+TEST(PrintFailure, StalledServerTimesOut) {
+    testsupport::RawTestServer stalled([](testsupport::RawConnection& connection) { connection.pause(60s); });
+    ASSERT_TRUE(stalled.listening());
+    CaptureOptions options;
+    options.environment["TOVALEN_BOARD_URL"] = stalled.url("/buzz?b=");
+    options.environment["TOVALEN_API_URL"] = stalled.url("/api/board?platform=pc&tab=");
+    for (const std::string board : {"今日热点", "实时热点"}) {
+        SCOPED_TRACE(board);
+        const CapturedRun run = RunTovalen({"--print", board, "--timeout", "1"}, options);
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err, "tovalen: " + board + ": 712 服务器未响应!\n");
+        EXPECT_LT(run.duration, 20s);
+    }
+}
+
+} // namespace
+} // namespace tovalen::testing

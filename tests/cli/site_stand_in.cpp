@@ -1,0 +1,89 @@
+#include "site_stand_in.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "support/closed_port.h"
+
+namespace tovalen::testing {
+
+SiteStandIn::SiteStandIn() {
+    m_server.routes().Get("/buzz", [this](const httplib::Request& request, httplib::Response& response) {
+        const int boardId = request.has_param("b") ? std::atoi(request.get_param_value("b").c_str()) : -1;
+        std::lock_guard lock(m_mutex);
+        if (const auto page = m_pages.find(boardId); page != m_pages.end())
+            response.set_content(page->second, "text/html");
+        else if (m_hasAnyPage)
+            response.set_content(m_anyPage, "text/html");
+        else
+            response.status = 404;
+    });
+    m_server.routes().Get("/api/board", [this](const httplib::Request& request, httplib::Response& response) {
+        std::lock_guard lock(m_mutex);
+        const auto json = m_endpoints.find(request.get_param_value("tab"));
+        if (request.get_param_value("platform") == "pc" && json != m_endpoints.end())
+            response.set_content(json->second, "application/json");
+        else
+            response.status = 404;
+    });
+    m_running = m_server.start();
+}
+
+void SiteStandIn::SetPage(int boardId, std::string page) {
+    std::lock_guard lock(m_mutex);
+    m_pages[boardId] = std::move(page);
+}
+
+void SiteStandIn::SetAnyPage(std::string page) {
+    std::lock_guard lock(m_mutex);
+    m_anyPage = std::move(page);
+    m_hasAnyPage = true;
+}
+
+void SiteStandIn::SetEndpoint(const std::string& tab, std::string json) {
+    std::lock_guard lock(m_mutex);
+    m_endpoints[tab] = std::move(json);
+}
+
+std::string SiteStandIn::BoardUrlPrefix() const {
+    return m_server.url("/buzz?b=");
+}
+
+std::string SiteStandIn::ApiUrlPrefix() const {
+    return m_server.url("/api/board?platform=pc&tab=");
+}
+
+std::vector<std::string> SiteStandIn::Targets() const {
+    std::vector<std::string> targets;
+    for (const testsupport::RecordedRequest& request : m_server.requests())
+        targets.push_back(request.target);
+    return targets;
+}
+
+std::map<std::string, std::optional<std::string>> SiteEnvironment(const SiteStandIn& site) {
+    return {{"TOVALEN_BOARD_URL", site.BoardUrlPrefix()}, {"TOVALEN_API_URL", site.ApiUrlPrefix()}};
+}
+
+testsupport::CapturedRun RunTovalen(const std::vector<std::string>& arguments, testsupport::CaptureOptions options) {
+    const std::string nowhere = "http://127.0.0.1:" + std::to_string(testsupport::closedPort());
+    auto& environment = options.environment;
+    environment.try_emplace("DISPLAY", std::nullopt);
+    environment.try_emplace("WAYLAND_DISPLAY", std::nullopt);
+    environment.try_emplace("QT_QPA_PLATFORM", std::nullopt);
+    environment.try_emplace("TOVALEN_PROXY_USER", std::nullopt);
+    environment.try_emplace("TOVALEN_BOARD_URL", nowhere + "/buzz?b=");
+    environment.try_emplace("TOVALEN_API_URL", nowhere + "/api/board?platform=pc&tab=");
+    std::vector<std::string> argv{TOVALEN_BINARY};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    return testsupport::RunCaptured(argv, options);
+}
+
+std::string FixtureBytes(const std::string& name) {
+    std::ifstream file(std::string(TOVALEN_FIXTURES) + "/" + name, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << file.rdbuf();
+    return bytes.str();
+}
+
+} // namespace tovalen::testing
