@@ -24,28 +24,69 @@ struct Tables {
     std::array<char16_t, 128> single{};                            // bytes 0x80-0xFF on their own; 0: invalid
     std::array<std::uint16_t, 65536> encode{}; // 0: unmappable; below 0x100: one byte; else lead << 8 | trail
 
+    // Reading every code with a call of its own took 8 ms, a third of a command-line run, so each lead
+    // byte's row of trails is read in one call where it can be. The converter maps one to one (a
+    // character has one code, a code one character), so the way back is the table read backwards. The
+    // codec's tests compare both directions with the converter code by code.
     Tables() {
         iconv_t toUtf16 = iconv_open("UTF-16LE", "CP936");
-        iconv_t fromUtf16 = iconv_open("CP936", "UTF-16LE");
-        if (toUtf16 != reinterpret_cast<iconv_t>(-1)) {
-            for (unsigned b = 0x80; b <= 0xFF; ++b) {
-                const unsigned char in[1] = {static_cast<unsigned char>(b)};
-                single[b - 0x80] = DecodeOne(toUtf16, in, 1);
-            }
-            for (unsigned lead = FirstLead; lead <= LastLead; ++lead)
-                for (unsigned trail = 0; trail <= 0xFF; ++trail) {
-                    const unsigned char in[2] = {static_cast<unsigned char>(lead), static_cast<unsigned char>(trail)};
-                    pair[(lead - FirstLead) * 256 + trail] = DecodeOne(toUtf16, in, 2);
-                }
-            iconv_close(toUtf16);
+        if (toUtf16 == reinterpret_cast<iconv_t>(-1))
+            return;
+        for (unsigned b = 0x80; b <= 0xFF; ++b) {
+            const unsigned char in[1] = {static_cast<unsigned char>(b)};
+            single[b - 0x80] = DecodeOne(toUtf16, in, 1);
         }
-        if (fromUtf16 != reinterpret_cast<iconv_t>(-1)) {
-            for (unsigned unit = 0x80; unit <= 0xFFFF; ++unit) {
-                if (unit >= 0xD800 && unit <= 0xDFFF)
-                    continue;
-                encode[unit] = EncodeOne(fromUtf16, static_cast<char16_t>(unit));
+        for (unsigned lead = FirstLead; lead <= LastLead; ++lead)
+            DecodeRow(toUtf16, lead);
+        iconv_close(toUtf16);
+
+        for (std::size_t at = 0; at < pair.size(); ++at)
+            if (pair[at] != 0)
+                encode[pair[at]] = static_cast<std::uint16_t>((FirstLead + at / 256) << 8 | at % 256);
+        for (unsigned b = 0x80; b <= 0xFF; ++b)
+            if (single[b - 0x80] != 0)
+                encode[single[b - 0x80]] = static_cast<std::uint16_t>(b);
+    }
+
+    // Decodes the pairs of `lead` with GBK's trail bytes (40-7E, 80-FE; the converter maps no other) in as
+    // few calls as the row's invalid pairs allow. Where the output cannot be matched to the pairs one unit
+    // each, or where the converter stops, the pairs are read one by one.
+    void DecodeRow(iconv_t cd, unsigned lead) {
+        std::array<unsigned char, 2 * 190> bytes{};
+        std::array<unsigned, 190> trails{};
+        std::size_t count = 0;
+        for (unsigned trail = 0x40; trail <= 0xFE; ++trail) {
+            if (trail == 0x7F)
+                continue;
+            bytes[2 * count] = static_cast<unsigned char>(lead);
+            bytes[2 * count + 1] = static_cast<unsigned char>(trail);
+            trails[count++] = trail;
+        }
+        const auto store = [&](std::size_t k, char16_t unit) { pair[(lead - FirstLead) * 256 + trails[k]] = unit; };
+        std::size_t next = 0;
+        while (next < count) {
+            std::array<unsigned char, 2 * 190> out{};
+            char* inPtr = reinterpret_cast<char*>(bytes.data() + 2 * next);
+            char* outPtr = reinterpret_cast<char*>(out.data());
+            std::size_t inLeft = 2 * (count - next);
+            std::size_t outLeft = out.size();
+            iconv(cd, nullptr, nullptr, nullptr, nullptr);
+            const std::size_t done = iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft);
+            const std::size_t consumed = 2 * (count - next) - inLeft;
+            const std::size_t units = (out.size() - outLeft) / 2;
+            const std::size_t pairs = consumed / 2;
+            if (consumed % 2 == 0 && units == pairs && (out.size() - outLeft) % 2 == 0) {
+                for (std::size_t k = 0; k < pairs; ++k) {
+                    const char16_t unit = static_cast<char16_t>(out[2 * k] | out[2 * k + 1] << 8);
+                    store(next + k, unit >= 0xD800 && unit <= 0xDFFF ? 0 : unit);
+                }
+                next += pairs;
             }
-            iconv_close(fromUtf16);
+            if (next < count && (done == static_cast<std::size_t>(-1) || !(consumed % 2 == 0 && units == pairs))) {
+                // The pair where the converter stopped, or the first one that could not be matched.
+                store(next, DecodeOne(cd, bytes.data() + 2 * next, 2));
+                ++next;
+            }
         }
     }
 
@@ -62,24 +103,6 @@ struct Tables {
             return 0;
         const char16_t unit = static_cast<char16_t>(out[0] | out[1] << 8);
         return unit >= 0xD800 && unit <= 0xDFFF ? 0 : unit;
-    }
-
-    static std::uint16_t EncodeOne(iconv_t cd, char16_t unit) {
-        unsigned char in[2] = {static_cast<unsigned char>(unit & 0xFF), static_cast<unsigned char>(unit >> 8)};
-        unsigned char out[8];
-        char* inPtr = reinterpret_cast<char*>(in);
-        char* outPtr = reinterpret_cast<char*>(out);
-        std::size_t inLeft = 2;
-        std::size_t outLeft = sizeof out;
-        iconv(cd, nullptr, nullptr, nullptr, nullptr);
-        if (iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft) == static_cast<std::size_t>(-1))
-            return 0;
-        const std::size_t written = sizeof out - outLeft;
-        if (written == 1 && out[0] >= 0x80)
-            return out[0];
-        if (written == 2 && out[0] >= FirstLead && out[0] <= LastLead)
-            return static_cast<std::uint16_t>(out[0] << 8 | out[1]);
-        return 0; // ASCII stays ASCII; anything longer is not GBK
     }
 };
 

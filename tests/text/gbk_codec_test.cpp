@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <random>
 #include <string>
+
+#include <iconv.h>
 
 #include <gtest/gtest.h>
 
@@ -96,6 +99,57 @@ TEST(GbkCodec, EveryDoubleByteCharacterRoundTrips) {
             ASSERT_EQ(EncodeGbk(decoded, InvalidGbk::Escape), pair);
         }
     EXPECT_EQ(characters, 21791); // GBK's 21886 minus the user-defined and unassigned ones
+}
+
+// The codec's tables are read out of the converter in bulk and its encoding is derived from its decoding;
+// here every code is put to the converter on its own, in both directions, and must give the same answer.
+TEST(GbkCodec, AgreesWithTheConverterOnEveryCode) {
+    iconv_t toUtf16 = iconv_open("UTF-16LE", "CP936");
+    iconv_t fromUtf16 = iconv_open("CP936", "UTF-16LE");
+    ASSERT_NE(toUtf16, reinterpret_cast<iconv_t>(-1));
+    ASSERT_NE(fromUtf16, reinterpret_cast<iconv_t>(-1));
+    const auto convert = [](iconv_t cd, std::string input) -> std::optional<std::string> {
+        char out[16];
+        char* in = input.data();
+        char* outPtr = out;
+        std::size_t inLeft = input.size();
+        std::size_t outLeft = sizeof out;
+        iconv(cd, nullptr, nullptr, nullptr, nullptr);
+        if (iconv(cd, &in, &inLeft, &outPtr, &outLeft) == static_cast<std::size_t>(-1) || inLeft != 0)
+            return std::nullopt;
+        return std::string(out, sizeof out - outLeft);
+    };
+    for (unsigned lead = 0x80; lead <= 0xFF; ++lead)
+        for (unsigned trail = 0x00; trail <= 0xFF; ++trail) {
+            const std::string pair = {static_cast<char>(lead), static_cast<char>(trail)};
+            const std::optional<std::string> reference = convert(toUtf16, pair);
+            const std::u16string decoded = DecodeGbk(pair, InvalidGbk::Escape);
+            // One character of two bytes, or the bytes one by one (the lead byte alone, the trail afresh).
+            if (reference && reference->size() == 2 && lead >= 0x81 && lead <= 0xFE) {
+                ASSERT_EQ(decoded.size(), 1u) << std::hex << lead << " " << trail;
+                ASSERT_EQ(decoded[0], static_cast<char16_t>(static_cast<unsigned char>((*reference)[0]) |
+                                                            static_cast<unsigned char>((*reference)[1]) << 8))
+                    << std::hex << lead << " " << trail;
+            } else {
+                ASSERT_EQ(decoded, DecodeGbk(pair.substr(0, 1), InvalidGbk::Escape) +
+                                       DecodeGbk(pair.substr(1), InvalidGbk::Escape))
+                    << std::hex << lead << " " << trail;
+            }
+        }
+    for (unsigned unit = 0x80; unit <= 0xFFFF; ++unit) {
+        if (unit >= 0xD800 && unit <= 0xDFFF)
+            continue;
+        const std::string input = {static_cast<char>(unit & 0xFF), static_cast<char>(unit >> 8)};
+        const std::optional<std::string> reference = convert(fromUtf16, input);
+        const std::string encoded = EncodeGbk(std::u16string(1, static_cast<char16_t>(unit)));
+        if (reference && !reference->empty() && static_cast<unsigned char>((*reference)[0]) >= 0x80 &&
+            reference->size() <= 2)
+            ASSERT_EQ(encoded, *reference) << std::hex << unit;
+        else
+            ASSERT_EQ(encoded, "?") << std::hex << unit;
+    }
+    iconv_close(toUtf16);
+    iconv_close(fromUtf16);
 }
 
 // Random bytes: decoding with Escape and encoding again gives the input; byte offsets of code units agree
