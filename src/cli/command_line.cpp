@@ -155,16 +155,21 @@ bool Overrides(Command command) {
     return command == Command::Help || command == Command::Version;
 }
 
-std::string ApplyEnvironment(CommandLine& line, const EnvironmentLookup& environment) {
-    struct Variable {
-        std::string_view name;
-        ApplyValue apply;
-    };
-    const Variable variables[] = {
-        {BoardUrlVariable, ApplyBoardUrl},
-        {ApiUrlVariable, ApplyApiUrl},
-        {ProxyUserVariable, ApplyProxyUser},
-    };
+struct Variable {
+    std::string_view name;
+    ApplyValue apply;
+};
+
+const Variable SiteVariables[] = {
+    {BoardUrlVariable, ApplyBoardUrl},
+    {ApiUrlVariable, ApplyApiUrl},
+};
+const Variable ProxyVariables[] = {
+    {ProxyUserVariable, ApplyProxyUser},
+};
+
+std::string ApplyEnvironment(CommandLine& line, const EnvironmentLookup& environment,
+                             std::span<const Variable> variables) {
     if (!environment)
         return {};
     for (const Variable& variable : variables) {
@@ -184,9 +189,11 @@ std::string ApplyEnvironment(CommandLine& line, const EnvironmentLookup& environ
 ParsedCommandLine ParseCommandLine(std::span<const std::string> arguments, const EnvironmentLookup& environment) {
     ParsedCommandLine parsed;
     CommandLine& line = parsed.line;
-    if (std::string error = ApplyEnvironment(line, environment); !error.empty()) {
-        parsed.error = std::move(error);
-        return parsed;
+    for (const auto variables : {std::span<const Variable>(SiteVariables), std::span<const Variable>(ProxyVariables)}) {
+        if (std::string error = ApplyEnvironment(line, environment, variables); !error.empty()) {
+            parsed.error = std::move(error);
+            return parsed;
+        }
     }
 
     std::vector<std::string_view> positionals;
@@ -273,6 +280,12 @@ ParsedCommandLine ParseCommandLine(std::span<const std::string> arguments, const
         return parsed;
     }
     return parsed;
+}
+
+boards::SiteAddresses SiteAddressesFromEnvironment(const EnvironmentLookup& environment, std::string& error) {
+    CommandLine line;
+    error = ApplyEnvironment(line, environment, SiteVariables);
+    return line.fetch.site;
 }
 
 std::string HelpText() {

@@ -52,6 +52,10 @@ inline constexpr std::string_view BoardUrlVariable = "TOVALEN_BOARD_URL";
 inline constexpr std::string_view ApiUrlVariable = "TOVALEN_API_URL";
 inline constexpr std::string_view ProxyUserVariable = "TOVALEN_PROXY_USER";
 
+/// The site addresses with TOVALEN_BOARD_URL and TOVALEN_API_URL over the defaults, as the window takes
+/// them; `error` says what is wrong with a variable, if anything.
+boards::SiteAddresses SiteAddressesFromEnvironment(const EnvironmentLookup& environment, std::string& error);
+
 /// Reads `arguments` (the program name left out) after the settings of the environment variables above.
 ParsedCommandLine ParseCommandLine(std::span<const std::string> arguments, const EnvironmentLookup& environment);
 

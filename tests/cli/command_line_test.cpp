@@ -1,17 +1,22 @@
-// The shipped program with arguments, run as a child process without a display: usage errors, the
-// catalogue, help and version, and output pipes that close early.
+// The shipped program run as a child process: with arguments and without a display (usage errors, the
+// catalogue, help and version, output pipes that close early), and without arguments (the window).
 
+#include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <regex>
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "boards/board_catalogue.h"
 #include "site_stand_in.h"
+#include "support/child_process.h"
+#include "support/temp_dir.h"
 
 namespace tovalen::testing {
 namespace {
@@ -237,6 +242,45 @@ TEST(CommandLineDisplay, NoDisplayNeeded) {
         EXPECT_EQ(Lines(run.out).size(), 4u);
         EXPECT_EQ(run.err, "");
     }
+}
+
+// Without arguments the program opens the window (loaded from the module beside it) and fetches the
+// real-time board, from the address that TOVALEN_BOARD_URL names.
+TEST(ProgramWithoutArguments, OpensTheWindow) {
+    SiteStandIn site;
+    ASSERT_TRUE(site.running());
+    site.SetAnyPage(FixtureBytes("board-punctuation.html"));
+    testsupport::ChildProcess window({"env", "QT_QPA_PLATFORM=offscreen", "TOVALEN_BOARD_URL=" + site.BoardUrlPrefix(),
+                                      "TOVALEN_API_URL=" + site.ApiUrlPrefix(), TOVALEN_BINARY});
+    ASSERT_TRUE(window.started());
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (site.Targets().empty() && window.running() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(site.Targets(), std::vector<std::string>{"/buzz?b=1"});
+    EXPECT_TRUE(window.running());
+}
+
+// A program without its window module still answers on the command line, and says in one line why the
+// window cannot open. A bad address variable stops the window too.
+TEST(ProgramWithoutArguments, MissingModuleOrBadAddress) {
+    testsupport::TempDir folder;
+    ASSERT_TRUE(folder.valid());
+    const std::filesystem::path lonely = folder.path() / "tovalen";
+    std::filesystem::copy_file(TOVALEN_BINARY, lonely);
+
+    const CapturedRun window = testsupport::RunCaptured({lonely.string()});
+    EXPECT_EQ(window.exitCode, 1);
+    EXPECT_EQ(window.err, "tovalen: the window cannot start: no tovalen-window.so beside the program or in " +
+                              std::string(TOVALEN_WINDOW_MODULE_DIR) + "\n");
+    const CapturedRun version = testsupport::RunCaptured({lonely.string(), "--version"});
+    EXPECT_EQ(version.exitCode, 0);
+    EXPECT_EQ(version.out, "tovalen " TOVALEN_VERSION "\n");
+
+    CaptureOptions badAddress;
+    badAddress.environment["TOVALEN_API_URL"] = "top.baidu.com/api/board?platform=pc&tab=";
+    const CapturedRun bad = RunTovalen({}, badAddress);
+    EXPECT_EQ(bad.exitCode, 2);
+    EXPECT_EQ(bad.err, "tovalen: TOVALEN_API_URL needs an address that starts with http:// or https://\n");
 }
 
 } // namespace
