@@ -46,6 +46,7 @@ else
     section "http_side_by_side.sh: not present"
 fi
 run "startup.sh" bench/startup.sh "$build"
+run "cli_side_by_side.sh (tovalen --print beside curl)" bench/cli_side_by_side.sh "$build"
 run "ui_latency (offscreen)" env QT_QPA_PLATFORM=offscreen "$build/bench/ui_latency"
 if command -v xvfb-run >/dev/null; then
     run "ui_latency (Xvfb)" env QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1280x1024x24" "$build/bench/ui_latency"
