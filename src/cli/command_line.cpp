@@ -21,16 +21,18 @@ constexpr CommandSet Only(Command command) {
 using ApplyValue = std::string (*)(CommandLine& line, std::string_view value, std::string_view subject);
 
 /// One row of the option table. An option either chooses a command or sets something for the commands
-/// in `appliesTo`; options that take a value name it in `valueName`.
+/// in `appliesTo`; options that take a value name it in `valueName`. The help lists the rows in order,
+/// under a heading wherever `section` changes.
 struct Option {
-    std::string_view name;      ///< "--format"
-    std::string_view shortName; ///< "-h", or empty
-    std::string_view valueName; ///< shown after the name in the help; empty for an option without a value
+    std::string_view section{};
+    std::string_view name{};      ///< "--format"
+    std::string_view shortName{}; ///< "-h", or empty
+    std::string_view valueName{}; ///< shown after the name in the help; may be empty
     bool takesValue = false;
     Command command = Command::None; ///< the command this option chooses, or None
     CommandSet appliesTo = 0;        ///< the commands this option serves (options that choose none)
-    ApplyValue apply = nullptr;
-    std::string_view help; ///< one or more lines
+    ApplyValue apply = nullptr;      ///< called with an empty value for an option without one
+    std::string_view help{};         ///< one or more lines
 };
 
 bool StartsWithHttpScheme(std::string_view address) {
@@ -111,35 +113,45 @@ std::string ApplyApiUrl(CommandLine& line, std::string_view value, std::string_v
 
 constexpr CommandSet FetchingCommands = Only(Command::Print);
 
-// The help lists the options in this order, commands first.
+constexpr std::string_view Commands = "Commands:";
+constexpr std::string_view PrintOptions = "Options of --print:";
+
 // clang-format off
 const Option Options[] = {
-    {"--print", "", "[BOARD]", false, Command::Print, 0, nullptr,
-     "fetch one board and print its rows; BOARD is a\n"
-     "BoardId (26), a board's name (实时热点),\n"
-     "CATEGORY/BOARD (电影/全部) or a tab of today's\n"
-     "site (movie); default: 实时热点"},
-    {"--list-boards", "", "", false, Command::ListBoards, 0, nullptr,
-     "print the catalogue, one board a line: category,\n"
-     "board, BoardId, successor tab or -"},
-    {"--help", "-h", "", false, Command::Help, 0, nullptr, "show this help and exit"},
-    {"--version", "", "", false, Command::Version, 0, nullptr, "show the version and exit"},
+    {.section = Commands, .name = "--print", .valueName = "[BOARD]", .command = Command::Print,
+     .help = "fetch one board and print its rows; BOARD is a\n"
+             "BoardId (26), a board's name (实时热点),\n"
+             "CATEGORY/BOARD (电影/全部) or a tab of today's\n"
+             "site (movie); default: 实时热点"},
+    {.section = Commands, .name = "--list-boards", .command = Command::ListBoards,
+     .help = "print the catalogue, one board a line: category,\n"
+             "board, BoardId, successor tab or -"},
+    {.section = Commands, .name = "--help", .shortName = "-h", .command = Command::Help,
+     .help = "show this help and exit"},
+    {.section = Commands, .name = "--version", .command = Command::Version,
+     .help = "show the version and exit"},
 
-    {"--format", "", "tsv|csv|json", true, Command::None, Only(Command::Print), ApplyFormat,
-     "output format (default tsv)"},
-    {"--timeout", "", "SECONDS", true, Command::None, FetchingCommands, ApplyTimeout,
-     "time-out of each web request (default, 0: 30)"},
-    {"--proxy", "", "HOST:PORT", true, Command::None, FetchingCommands, ApplyProxy,
-     "send the web requests through this HTTP proxy"},
-    {"--proxy-user", "", "USER:PASS", true, Command::None, FetchingCommands, ApplyProxyUser,
-     "the proxy's user and password (also from\n"
-     "TOVALEN_PROXY_USER, which ps does not show)"},
-    {"--board-url", "", "PREFIX", true, Command::None, FetchingCommands, ApplyBoardUrl,
-     "board page address up to the BoardId, for a\n"
-     "mirror or a test server (or TOVALEN_BOARD_URL)"},
-    {"--api-url", "", "PREFIX", true, Command::None, FetchingCommands, ApplyApiUrl,
-     "today's board endpoint up to the tab name\n"
-     "(or TOVALEN_API_URL)"},
+    {.section = PrintOptions, .name = "--format", .valueName = "tsv|csv|json", .takesValue = true,
+     .appliesTo = Only(Command::Print), .apply = ApplyFormat,
+     .help = "output format (default tsv)"},
+    {.section = PrintOptions, .name = "--timeout", .valueName = "SECONDS", .takesValue = true,
+     .appliesTo = FetchingCommands, .apply = ApplyTimeout,
+     .help = "time-out of each web request (default, 0: 30)"},
+    {.section = PrintOptions, .name = "--proxy", .valueName = "HOST:PORT", .takesValue = true,
+     .appliesTo = FetchingCommands, .apply = ApplyProxy,
+     .help = "send the web requests through this HTTP proxy"},
+    {.section = PrintOptions, .name = "--proxy-user", .valueName = "USER:PASS", .takesValue = true,
+     .appliesTo = FetchingCommands, .apply = ApplyProxyUser,
+     .help = "the proxy's user and password (also from\n"
+             "TOVALEN_PROXY_USER, which ps does not show)"},
+    {.section = PrintOptions, .name = "--board-url", .valueName = "PREFIX", .takesValue = true,
+     .appliesTo = FetchingCommands, .apply = ApplyBoardUrl,
+     .help = "board page address up to the BoardId, for a\n"
+             "mirror or a test server (or TOVALEN_BOARD_URL)"},
+    {.section = PrintOptions, .name = "--api-url", .valueName = "PREFIX", .takesValue = true,
+     .appliesTo = FetchingCommands, .apply = ApplyApiUrl,
+     .help = "today's board endpoint up to the tab name\n"
+             "(or TOVALEN_API_URL)"},
 };
 // clang-format on
 
@@ -249,7 +261,7 @@ ParsedCommandLine ParseCommandLine(std::span<const std::string> arguments, const
             line.commandOption = std::string(option->name);
             continue;
         }
-        if (std::string error = option->apply(line, *value, option->name); !error.empty()) {
+        if (std::string error = option->apply(line, value.value_or(""), option->name); !error.empty()) {
             parsed.error = std::move(error);
             return parsed;
         }
@@ -305,16 +317,14 @@ std::string HelpText() {
         width = std::max(width, usage.size());
         usages.push_back(std::move(usage));
     }
-    bool inCommands = false;
-    bool inSettings = false;
+    std::string_view section;
     for (std::size_t i = 0; i < std::size(Options); ++i) {
         const Option& option = Options[i];
-        if (option.command != Command::None && !inCommands) {
-            text += "\nCommands:\n";
-            inCommands = true;
-        } else if (option.command == Command::None && !inSettings) {
-            text += "\nOptions of --print:\n";
-            inSettings = true;
+        if (option.section != section) {
+            section = option.section;
+            text += "\n";
+            text += section;
+            text += "\n";
         }
         std::string_view help = option.help;
         std::string pad = "  " + usages[i] + std::string(width - usages[i].size() + 2, ' ');
