@@ -167,33 +167,37 @@ bool Overrides(Command command) {
     return command == Command::Help || command == Command::Version;
 }
 
+/// An environment variable that stands in for an option when the option is not given.
 struct Variable {
     std::string_view name;
+    std::string_view option;
     ApplyValue apply;
 };
 
-const Variable SiteVariables[] = {
-    {BoardUrlVariable, ApplyBoardUrl},
-    {ApiUrlVariable, ApplyApiUrl},
-};
-const Variable ProxyVariables[] = {
-    {ProxyUserVariable, ApplyProxyUser},
+// The site's addresses, which the window takes too, come first.
+constexpr std::size_t SiteVariableCount = 2;
+const Variable Variables[] = {
+    {BoardUrlVariable, "--board-url", ApplyBoardUrl},
+    {ApiUrlVariable, "--api-url", ApplyApiUrl},
+    {ProxyUserVariable, "--proxy-user", ApplyProxyUser},
 };
 
-std::string ApplyEnvironment(CommandLine& line, const EnvironmentLookup& environment,
-                             std::span<const Variable> variables) {
+/// Applies the set variables in `variables` to `line`; returns what is wrong with each that does not fit,
+/// by its option's name.
+std::vector<std::pair<std::string_view, std::string>>
+ApplyEnvironment(CommandLine& line, const EnvironmentLookup& environment, std::span<const Variable> variables) {
+    std::vector<std::pair<std::string_view, std::string>> errors;
     if (!environment)
-        return {};
+        return errors;
     for (const Variable& variable : variables) {
         const char* value = environment(std::string(variable.name).c_str());
         // An empty variable counts as unset, as the shell's `VAR= command` intends.
         if (value == nullptr || *value == '\0')
             continue;
-        std::string error = variable.apply(line, value, variable.name);
-        if (!error.empty())
-            return error;
+        if (std::string error = variable.apply(line, value, variable.name); !error.empty())
+            errors.emplace_back(variable.option, std::move(error));
     }
-    return {};
+    return errors;
 }
 
 } // namespace
@@ -201,12 +205,9 @@ std::string ApplyEnvironment(CommandLine& line, const EnvironmentLookup& environ
 ParsedCommandLine ParseCommandLine(std::span<const std::string> arguments, const EnvironmentLookup& environment) {
     ParsedCommandLine parsed;
     CommandLine& line = parsed.line;
-    for (const auto variables : {std::span<const Variable>(SiteVariables), std::span<const Variable>(ProxyVariables)}) {
-        if (std::string error = ApplyEnvironment(line, environment, variables); !error.empty()) {
-            parsed.error = std::move(error);
-            return parsed;
-        }
-    }
+    // Options override the variables, so a variable that does not fit only matters when its option is
+    // not given and the command uses it.
+    const auto environmentErrors = ApplyEnvironment(line, environment, Variables);
 
     std::vector<std::string_view> positionals;
     std::vector<const Option*> settings;
@@ -280,6 +281,14 @@ ParsedCommandLine ParseCommandLine(std::span<const std::string> arguments, const
             return parsed;
         }
     }
+    for (const auto& [optionName, error] : environmentErrors) {
+        const Option* option = FindOption(optionName);
+        const bool given = std::find(settings.begin(), settings.end(), option) != settings.end();
+        if (!given && (option->appliesTo & Only(line.command)) != 0) {
+            parsed.error = error;
+            return parsed;
+        }
+    }
     if (line.command == Command::Print) {
         if (positionals.size() > 1) {
             parsed.error = "--print takes one BOARD at a time";
@@ -296,7 +305,8 @@ ParsedCommandLine ParseCommandLine(std::span<const std::string> arguments, const
 
 boards::SiteAddresses SiteAddressesFromEnvironment(const EnvironmentLookup& environment, std::string& error) {
     CommandLine line;
-    error = ApplyEnvironment(line, environment, SiteVariables);
+    const auto errors = ApplyEnvironment(line, environment, std::span(Variables).first(SiteVariableCount));
+    error = errors.empty() ? std::string() : errors.front().second;
     return line.fetch.site;
 }
 

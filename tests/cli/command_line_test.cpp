@@ -125,6 +125,18 @@ TEST(CommandLineUsage, AcceptedForms) {
         EXPECT_NE(run.out.find("--proxy-user USER:PASS"), std::string::npos);
         EXPECT_EQ(run.err, "");
     }
+    // A variable that does not fit matters only where its option is not given and the command uses it.
+    CaptureOptions badVariables;
+    badVariables.environment = SiteEnvironment(site);
+    badVariables.environment["TOVALEN_PROXY_USER"] = "Sesame";
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{"--help"}, {"--list-boards"}, {"--print", "26", "--proxy-user", "reader:Sesame"}}) {
+        SCOPED_TRACE(::testing::PrintToString(arguments));
+        const CapturedRun run = RunTovalen(arguments, badVariables);
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_EQ(run.err, "");
+    }
+
     const CapturedRun version = RunTovalen({"--version"});
     EXPECT_EQ(version.exitCode, 0);
     EXPECT_EQ(version.out, "tovalen " TOVALEN_VERSION "\n");
