@@ -198,6 +198,175 @@ TEST_F(PrintTest, ProxyWithPassword) {
     EXPECT_EQ(wrong.err.find("Sesame"), std::string::npos) << wrong.err;
 }
 
+/// A board of today's site as its endpoint serves it: `{"data":{"cards":[{...}]}}`.
+std::string TodayJson(const std::string& tab, const nlohmann::json& content, const nlohmann::json& topContent) {
+    nlohmann::json card = {{"typeName", tab}, {"updateTime", "1765584000"}, {"content", content}};
+    if (!topContent.is_null())
+        card["topContent"] = topContent;
+    return nlohmann::json{{"success", true}, {"data", {{"cards", nlohmann::json::array({card})}}}}.dump();
+}
+
+// The board's old page is gone (404), so the rows come from today's endpoint: a pinned item, emoji and a
+// character outside the BMP, the marks and trends, and an item without a trend.
+const nlohmann::json TodayItems = nlohmann::json::array({
+    {{"word", "火箭🚀发射"}, {"index", 0}, {"hotScore", "4925107"}, {"hotTag", "3"}, {"hotChange", "up"}},
+    {{"word", "说\"你好\",世界"}, {"index", 1}, {"hotScore", "4800000"}, {"hotTag", "1"}, {"hotChange", "down"}},
+    {{"word", "𠀀生僻字"}, {"index", 2}, {"hotScore", "4700000"}, {"hotTag", "0"}, {"hotChange", "same"}},
+    {{"word", "无趋势"}, {"index", 3}, {"hotScore", "4600000"}, {"hotTag", "7"}},
+});
+const nlohmann::json TodayPinned = nlohmann::json::array({{{"word", "置顶：新闻, 今日"}, {"hotTag", "0"}}});
+
+TEST_F(PrintTest, TodaysSiteExactOutput) {
+    m_site.SetEndpoint("realtime", TodayJson("realtime", TodayItems, TodayPinned));
+    const std::string tsv = "置顶\t置顶：新闻, 今日\t\t\t\ttrue\n"
+                            "1\t火箭🚀发射\t热\t4925107\tup\tfalse\n"
+                            "2\t说\"你好\",世界\t新\t4800000\tdown\tfalse\n"
+                            "3\t𠀀生僻字\t\t4700000\tsame\tfalse\n"
+                            "4\t无趋势\t\t4600000\t\tfalse\n";
+    const std::string csv = "rank,keyword,mark,index,trend,pinned\r\n"
+                            "置顶,\"置顶：新闻, 今日\",,,,true\r\n"
+                            "1,火箭🚀发射,热,4925107,up,false\r\n"
+                            "2,\"说\"\"你好\"\",世界\",新,4800000,down,false\r\n"
+                            "3,𠀀生僻字,,4700000,same,false\r\n"
+                            "4,无趋势,,4600000,,false\r\n";
+    const std::string json = R"({
+  "category": "热点",
+  "board": "实时热点",
+  "boardId": 1,
+  "source": "today-api",
+  "tab": "realtime",
+  "updateTime": 1765584000,
+  "rows": [
+    {
+      "rank": null,
+      "keyword": "置顶：新闻, 今日",
+      "mark": "",
+      "index": null,
+      "trend": "",
+      "pinned": true
+    },
+    {
+      "rank": 1,
+      "keyword": "火箭🚀发射",
+      "mark": "热",
+      "index": 4925107,
+      "trend": "up",
+      "pinned": false
+    },
+    {
+      "rank": 2,
+      "keyword": "说\"你好\",世界",
+      "mark": "新",
+      "index": 4800000,
+      "trend": "down",
+      "pinned": false
+    },
+    {
+      "rank": 3,
+      "keyword": "𠀀生僻字",
+      "mark": "",
+      "index": 4700000,
+      "trend": "same",
+      "pinned": false
+    },
+    {
+      "rank": 4,
+      "keyword": "无趋势",
+      "mark": "",
+      "index": 4600000,
+      "trend": "",
+      "pinned": false
+    }
+  ]
+}
+)";
+    const struct {
+        std::string format;
+        std::string out;
+    } cases[] = {{"tsv", tsv}, {"csv", csv}, {"json", json}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.format);
+        const CapturedRun run = Print({"--print", "--format", c.format});
+        EXPECT_EQ(run.exitCode, 0);
+        EXPECT_EQ(run.err, "");
+        EXPECT_EQ(run.out, c.out);
+        EXPECT_EQ(m_site.Targets().back(), "/api/board?platform=pc&tab=realtime");
+    }
+    const nlohmann::json document = nlohmann::json::parse(Print({"--print", "realtime", "--format", "json"}).out);
+    EXPECT_EQ(document["rows"][1]["keyword"], "火箭🚀发射");
+    EXPECT_EQ(document["rows"][3]["keyword"], "𠀀生僻字");
+    EXPECT_TRUE(document["rows"][0]["rank"].is_null());
+    EXPECT_EQ(document["rows"][0]["pinned"], true);
+}
+
+// Without rows the run ends with status 1 and one line: the download's failure text or why there are no
+// rows. With rows from a download that broke off, the rows are printed and the line still says so.
+TEST(PrintFailure, OneLineWhy) {
+    SiteStandIn site;
+    ASSERT_TRUE(site.running());
+    site.SetEndpoint("novel", TodayJson("novel", TodayItems, nullptr));
+    site.SetEndpoint("movie", TodayJson("teleplay", TodayItems, nullptr));                   // another tab's list
+    site.SetEndpoint("teleplay", TodayJson("teleplay", TodayItems, nullptr).substr(0, 200)); // cut short
+    const struct {
+        std::string board;
+        std::string err;
+    } cases[] = {
+        {"今日热点", "tovalen: 今日热点: 该榜单在今日的排行网站上已没有对应榜单\n"},
+        {"实时热点", "tovalen: 实时热点: 下载失败：404 Not Found\n"},
+        {"movie", "tovalen: 电影/全部: 排行网站的页面格式无法识别\n"},
+        {"teleplay", "tovalen: 电视剧/全部: 排行网站的页面格式无法识别\n"},
+    };
+    CaptureOptions options;
+    options.environment = SiteEnvironment(site);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.board);
+        const CapturedRun run = RunTovalen({"--print", c.board}, options);
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err, c.err);
+    }
+
+    // Nothing listens at the default addresses of these runs.
+    const CapturedRun refused = RunTovalen({"--print", "--format", "json"});
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_EQ(refused.out, "");
+    EXPECT_EQ(refused.err, "tovalen: 实时热点: 711 发送请求失败!\n");
+
+    // The page's rows arrive, then the connection closes 100 bytes before its announced end.
+    const std::string page = FixtureBytes("board-punctuation.html");
+    testsupport::RawTestServer cut(testsupport::RawTestServer::Reply(
+        "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: " + std::to_string(page.size() + 100) +
+        "\r\n\r\n" + page));
+    ASSERT_TRUE(cut.listening());
+    options.environment["TOVALEN_BOARD_URL"] = cut.url("/buzz?b=");
+    const CapturedRun partial = RunTovalen({"--print", "--timeout", "5"}, options);
+    EXPECT_EQ(partial.exitCode, 0);
+    EXPECT_EQ(partial.out, PunctuationTsv);
+    EXPECT_EQ(partial.err, "tovalen: 实时热点: 713 读取数据失败!\n");
+}
+
+// Output larger than a pipe holds, read by `head -1`: the writer meets a closed pipe half way and ends
+// quietly with status 0, so `set -o pipefail` scripts go on.
+TEST_F(PrintTest, HeadOfALargeBoard) {
+    nlohmann::json items = nlohmann::json::array();
+    for (int i = 0; i < 3000; ++i)
+        items.push_back({{"word", "关键词" + std::to_string(i) + std::string(30, 'x')},
+                         {"index", i},
+                         {"hotScore", std::to_string(5000000 - i)},
+                         {"hotTag", "0"},
+                         {"hotChange", "same"}});
+    m_site.SetEndpoint("game", TodayJson("game", items, nullptr));
+    ASSERT_GT(Print({"--print", "game"}).out.size(), 128u * 1024);
+
+    CaptureOptions options;
+    options.environment = SiteEnvironment(m_site);
+    const CapturedRun run = testsupport::RunCaptured(
+        {"bash", "-c", std::string("set -o pipefail; '") + TOVALEN_BINARY + "' --print 网络游戏 | head -1"}, options);
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.out, "1\t关键词0" + std::string(30, 'x') + "\t\t5000000\tsame\tfalse\n");
+    EXPECT_EQ(run.err, "");
+}
+
 // A server that accepts and never answers: with --timeout 1 the run ends with status 1 long before the
 // default 30 s, and says so in one line.
 TEST(PrintFailure, StalledServerTimesOut) {
