@@ -300,7 +300,7 @@ TEST_F(PrintTest, TodaysSiteExactOutput) {
 }
 
 // Without rows the run ends with status 1 and one line: the download's failure text or why there are no
-// rows. With rows from a download that broke off, the rows are printed and the line still says so.
+// rows. Rows that came with a failure are printed, with the line.
 TEST(PrintFailure, OneLineWhy) {
     SiteStandIn site;
     ASSERT_TRUE(site.running());
@@ -332,17 +332,31 @@ TEST(PrintFailure, OneLineWhy) {
     EXPECT_EQ(refused.out, "");
     EXPECT_EQ(refused.err, "tovalen: 实时热点: 711 发送请求失败!\n");
 
-    // The page's rows arrive, then the connection closes 100 bytes before its announced end.
+    // A page cut short is a failed download: no rows, and the line says so.
     const std::string page = FixtureBytes("board-punctuation.html");
     testsupport::RawTestServer cut(testsupport::RawTestServer::Reply(
         "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: " + std::to_string(page.size() + 100) +
         "\r\n\r\n" + page));
     ASSERT_TRUE(cut.listening());
-    options.environment["TOVALEN_BOARD_URL"] = cut.url("/buzz?b=");
-    const CapturedRun partial = RunTovalen({"--print", "--timeout", "5"}, options);
-    EXPECT_EQ(partial.exitCode, 0);
-    EXPECT_EQ(partial.out, PunctuationTsv);
-    EXPECT_EQ(partial.err, "tovalen: 实时热点: 713 读取数据失败!\n");
+    CaptureOptions cutOptions;
+    cutOptions.environment["TOVALEN_BOARD_URL"] = cut.url("/buzz?b=");
+    const CapturedRun partial = RunTovalen({"--print", "今日热点", "--timeout", "5"}, cutOptions);
+    EXPECT_EQ(partial.exitCode, 1);
+    EXPECT_EQ(partial.out, "");
+    EXPECT_EQ(partial.err, "tovalen: 今日热点: 713 读取数据失败!\n");
+
+    // Rows that came with a server's error status are printed, and the line still names the status.
+    const std::string json = TodayJson("realtime", TodayItems, nullptr);
+    testsupport::RawTestServer refusing(testsupport::RawTestServer::Reply(
+        "HTTP/1.1 503 Service Unavailable\r\nContent-Type: application/json\r\nContent-Length: " +
+        std::to_string(json.size()) + "\r\n\r\n" + json));
+    ASSERT_TRUE(refusing.listening());
+    options.environment["TOVALEN_API_URL"] = refusing.url("/api/board?platform=pc&tab=");
+    const CapturedRun withRows = RunTovalen({"--print", "--format", "csv"}, options);
+    EXPECT_EQ(withRows.exitCode, 0);
+    EXPECT_TRUE(withRows.out.starts_with("rank,keyword,mark,index,trend,pinned\r\n1,火箭🚀发射,热,4925107,up,false\r\n"))
+        << withRows.out;
+    EXPECT_EQ(withRows.err, "tovalen: 实时热点: 下载失败：503 Service Unavailable\n");
 }
 
 // Output larger than a pipe holds, read by `head -1`: the writer meets a closed pipe half way and ends
