@@ -86,6 +86,12 @@ for file in "${expected[@]}"; do
 done
 [ -x /usr/bin/tovalen ] || fail "/usr/bin/tovalen is not executable"
 ! ldd /usr/bin/tovalen | grep 'not found' || fail "/usr/bin/tovalen misses libraries"
+# The window is a module that /usr/bin/tovalen loads only to open the window: Qt is among its libraries.
+if [ -f src/app/window_module.cpp ]; then
+    module="$(grep -E '/tovalen-window\.so$' <<<"$files" || true)"
+    [ -n "$module" ] && [ -s "$module" ] || fail "the package lacks the window module tovalen-window.so"
+    ! ldd "$module" | grep 'not found' || fail "$module misses libraries"
+fi
 desktop-file-validate /usr/share/applications/tovalen.desktop || fail "the desktop entry is not valid"
 grep -qx 'Icon=tovalen' /usr/share/applications/tovalen.desktop || fail "the desktop entry names another icon"
 
