@@ -189,6 +189,9 @@ void TestMainWindow::cleanup() {
 
 void TestMainWindow::startsWithFixedLayout() {
     BoardPageServer server;
+    // The first refresh waits at the server, so the status bar still shows its state at creation: a refresh
+    // that ends without rows would put its line there while the window becomes active.
+    server.Hold(1);
     Fixture f(server.Prefix());
     QVERIFY(f.Ready());
     MainWindow& w = f.window;
