@@ -16,10 +16,16 @@
 #include "boards/board_catalogue.h"
 #include "site_stand_in.h"
 #include "support/child_process.h"
+#include "support/pages.h"
 #include "support/temp_dir.h"
 
-namespace tovalen::testing {
+namespace tovalen::cli {
 namespace {
+
+using testsupport::FixturePage;
+using testsupport::RunTovalen;
+using testsupport::SiteEnvironment;
+using testsupport::SiteStandIn;
 
 using testsupport::CapturedRun;
 using testsupport::CaptureOptions;
@@ -78,8 +84,8 @@ TEST(CommandLineUsage, ErrorsExitTwoWithOneLine) {
          {{"TOVALEN_BOARD_URL", "top.baidu.com/buzz?b="}}},
     };
     SiteStandIn site;
-    ASSERT_TRUE(site.running());
-    site.SetAnyPage(FixtureBytes("board-punctuation.html"));
+    ASSERT_TRUE(site.Running());
+    site.SetAnyPage(FixturePage("board-punctuation.html"));
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.arguments));
         CaptureOptions options;
@@ -99,8 +105,8 @@ TEST(CommandLineUsage, ErrorsExitTwoWithOneLine) {
 // wins; help and version answer whatever else the line asks for.
 TEST(CommandLineUsage, AcceptedForms) {
     SiteStandIn site;
-    ASSERT_TRUE(site.running());
-    site.SetAnyPage(FixtureBytes("board-punctuation.html"));
+    ASSERT_TRUE(site.Running());
+    site.SetAnyPage(FixturePage("board-punctuation.html"));
     CaptureOptions options;
     options.environment = SiteEnvironment(site);
     const std::vector<std::vector<std::string>> forms = {
@@ -203,8 +209,8 @@ TEST(CommandLineListBoards, EveryBoardOnceInCatalogueOrder) {
 // A reader that goes away early (`| head -1`, a closed pipe) ends the program quietly with status 0.
 TEST(CommandLineOutput, ClosedReaderEndsQuietly) {
     SiteStandIn site;
-    ASSERT_TRUE(site.running());
-    site.SetAnyPage(FixtureBytes("board-punctuation.html"));
+    ASSERT_TRUE(site.Running());
+    site.SetAnyPage(FixturePage("board-punctuation.html"));
     CaptureOptions closed;
     closed.closedOutput = true;
     closed.environment = SiteEnvironment(site);
@@ -240,8 +246,8 @@ TEST(CommandLineOutput, FullDiskIsAFailure) {
 // Neither a missing nor an unusable display matters: no GUI application is created.
 TEST(CommandLineDisplay, NoDisplayNeeded) {
     SiteStandIn site;
-    ASSERT_TRUE(site.running());
-    site.SetAnyPage(FixtureBytes("board-punctuation.html"));
+    ASSERT_TRUE(site.Running());
+    site.SetAnyPage(FixturePage("board-punctuation.html"));
     for (const std::optional<std::string>& display :
          {std::optional<std::string>(), std::optional<std::string>(":97")}) {
         CaptureOptions options;
@@ -260,24 +266,24 @@ TEST(CommandLineDisplay, NoDisplayNeeded) {
 // real-time board, from the address that TOVALEN_BOARD_URL names.
 TEST(ProgramWithoutArguments, OpensTheWindow) {
     SiteStandIn site;
-    ASSERT_TRUE(site.running());
-    site.SetAnyPage(FixtureBytes("board-punctuation.html"));
+    ASSERT_TRUE(site.Running());
+    site.SetAnyPage(FixturePage("board-punctuation.html"));
     testsupport::ChildProcess window({"env", "QT_QPA_PLATFORM=offscreen", "TOVALEN_BOARD_URL=" + site.BoardUrlPrefix(),
                                       "TOVALEN_API_URL=" + site.ApiUrlPrefix(), TOVALEN_BINARY});
-    ASSERT_TRUE(window.started());
+    ASSERT_TRUE(window.Started());
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (site.Targets().empty() && window.running() && std::chrono::steady_clock::now() < deadline)
+    while (site.Targets().empty() && window.Running() && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_EQ(site.Targets(), std::vector<std::string>{"/buzz?b=1"});
-    EXPECT_TRUE(window.running());
+    EXPECT_TRUE(window.Running());
 }
 
 // A program without its window module still answers on the command line, and says in one line why the
 // window cannot open. A bad address variable stops the window too.
 TEST(ProgramWithoutArguments, MissingModuleOrBadAddress) {
     testsupport::TempDir folder;
-    ASSERT_TRUE(folder.valid());
-    const std::filesystem::path lonely = folder.path() / "tovalen";
+    ASSERT_TRUE(folder.Valid());
+    const std::filesystem::path lonely = folder.Path() / "tovalen";
     std::filesystem::copy_file(TOVALEN_BINARY, lonely);
 
     const CapturedRun window = testsupport::RunCaptured({lonely.string()});
@@ -296,4 +302,4 @@ TEST(ProgramWithoutArguments, MissingModuleOrBadAddress) {
 }
 
 } // namespace
-} // namespace tovalen::testing
+} // namespace tovalen::cli

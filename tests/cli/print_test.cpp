@@ -10,10 +10,16 @@
 
 #include "site_stand_in.h"
 #include "support/forward_proxy.h"
+#include "support/pages.h"
 #include "support/raw_test_server.h"
 
-namespace tovalen::testing {
+namespace tovalen::cli {
 namespace {
+
+using testsupport::FixturePage;
+using testsupport::RunTovalen;
+using testsupport::SiteEnvironment;
+using testsupport::SiteStandIn;
 
 using namespace std::chrono_literals;
 using testsupport::CapturedRun;
@@ -78,8 +84,8 @@ const std::string PunctuationJson = R"({
 class PrintTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(m_site.running());
-        m_site.SetPage(26, FixtureBytes("board-punctuation.html"));
+        ASSERT_TRUE(m_site.Running());
+        m_site.SetPage(26, FixturePage("board-punctuation.html"));
     }
     CapturedRun Print(const std::vector<std::string>& arguments) {
         CaptureOptions options;
@@ -129,7 +135,7 @@ TEST_F(PrintTest, JsonReadsBack) {
 
 // Every way of naming a board fetches that board; no BOARD fetches the real-time board.
 TEST_F(PrintTest, EachFormOfBoardFetchesIt) {
-    m_site.SetAnyPage(FixtureBytes("board-punctuation.html"));
+    m_site.SetAnyPage(FixturePage("board-punctuation.html"));
     const struct {
         std::vector<std::string> arguments;
         std::string target;
@@ -160,8 +166,8 @@ TEST_F(PrintTest, EachFormOfBoardFetchesIt) {
 // The address options override the environment's; the request goes where the options say.
 TEST_F(PrintTest, OptionsOverrideEnvironmentAddresses) {
     SiteStandIn other;
-    ASSERT_TRUE(other.running());
-    other.SetPage(341, FixtureBytes("board-punctuation.html"));
+    ASSERT_TRUE(other.Running());
+    other.SetPage(341, FixturePage("board-punctuation.html"));
     const CapturedRun run = Print({"--print", "341", "--board-url", other.BoardUrlPrefix(), "--api-url",
                                    other.ApiUrlPrefix(), "--format", "csv"});
     EXPECT_EQ(run.exitCode, 0) << run.err;
@@ -176,21 +182,21 @@ TEST_F(PrintTest, ProxyWithPassword) {
     if (!testsupport::ForwardProxy::Available())
         GTEST_SKIP() << "tinyproxy is not installed";
     testsupport::ForwardProxy proxy("reader", "Open-Sesame");
-    ASSERT_TRUE(proxy.running());
+    ASSERT_TRUE(proxy.Running());
 
-    const CapturedRun good = Print({"--print", "26", "--proxy", proxy.address(), "--proxy-user", "reader:Open-Sesame"});
+    const CapturedRun good = Print({"--print", "26", "--proxy", proxy.Address(), "--proxy-user", "reader:Open-Sesame"});
     EXPECT_EQ(good.exitCode, 0) << good.err;
     EXPECT_EQ(good.out, PunctuationTsv);
 
     CaptureOptions fromEnvironment;
     fromEnvironment.environment = SiteEnvironment(m_site);
     fromEnvironment.environment["TOVALEN_PROXY_USER"] = "reader:Open-Sesame";
-    const CapturedRun viaVariable = RunTovalen({"--print", "26", "--proxy", proxy.address()}, fromEnvironment);
+    const CapturedRun viaVariable = RunTovalen({"--print", "26", "--proxy", proxy.Address()}, fromEnvironment);
     EXPECT_EQ(viaVariable.exitCode, 0) << viaVariable.err;
     EXPECT_EQ(viaVariable.out, PunctuationTsv);
 
     const CapturedRun wrong =
-        Print({"--print", "26", "--proxy", proxy.address(), "--proxy-user", "reader:Wrong-Sesame"});
+        Print({"--print", "26", "--proxy", proxy.Address(), "--proxy-user", "reader:Wrong-Sesame"});
     EXPECT_EQ(wrong.exitCode, 1);
     EXPECT_EQ(wrong.out, "");
     EXPECT_TRUE(wrong.err.starts_with("tovalen: 电影/全部: ")) << wrong.err;
@@ -303,7 +309,7 @@ TEST_F(PrintTest, TodaysSiteExactOutput) {
 // rows. Rows that came with a failure are printed, with the line.
 TEST(PrintFailure, OneLineWhy) {
     SiteStandIn site;
-    ASSERT_TRUE(site.running());
+    ASSERT_TRUE(site.Running());
     site.SetEndpoint("novel", TodayJson("novel", TodayItems, nullptr));
     site.SetEndpoint("movie", TodayJson("teleplay", TodayItems, nullptr));                   // another tab's list
     site.SetEndpoint("teleplay", TodayJson("teleplay", TodayItems, nullptr).substr(0, 200)); // cut short
@@ -332,17 +338,18 @@ TEST(PrintFailure, OneLineWhy) {
     EXPECT_EQ(refused.out, "");
     EXPECT_EQ(refused.err, "tovalen: 实时热点: 711 发送请求失败!\n");
 
-    // A page cut short is a failed download: no rows, and the line says so.
-    const std::string page = FixtureBytes("board-punctuation.html");
+    // The page's rows arrive, then the connection closes 100 bytes before the announced end: the rows are
+    // printed, and the line names the broken download.
+    const std::string page = FixturePage("board-punctuation.html");
     testsupport::RawTestServer cut(testsupport::RawTestServer::Reply(
         "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: " + std::to_string(page.size() + 100) +
         "\r\n\r\n" + page));
-    ASSERT_TRUE(cut.listening());
+    ASSERT_TRUE(cut.Listening());
     CaptureOptions cutOptions;
-    cutOptions.environment["TOVALEN_BOARD_URL"] = cut.url("/buzz?b=");
+    cutOptions.environment["TOVALEN_BOARD_URL"] = cut.Url("/buzz?b=");
     const CapturedRun partial = RunTovalen({"--print", "今日热点", "--timeout", "5"}, cutOptions);
-    EXPECT_EQ(partial.exitCode, 1);
-    EXPECT_EQ(partial.out, "");
+    EXPECT_EQ(partial.exitCode, 0);
+    EXPECT_EQ(partial.out, PunctuationTsv);
     EXPECT_EQ(partial.err, "tovalen: 今日热点: 713 读取数据失败!\n");
 
     // Rows that came with a server's error status are printed, and the line still names the status.
@@ -350,8 +357,8 @@ TEST(PrintFailure, OneLineWhy) {
     testsupport::RawTestServer refusing(testsupport::RawTestServer::Reply(
         "HTTP/1.1 503 Service Unavailable\r\nContent-Type: application/json\r\nContent-Length: " +
         std::to_string(json.size()) + "\r\n\r\n" + json));
-    ASSERT_TRUE(refusing.listening());
-    options.environment["TOVALEN_API_URL"] = refusing.url("/api/board?platform=pc&tab=");
+    ASSERT_TRUE(refusing.Listening());
+    options.environment["TOVALEN_API_URL"] = refusing.Url("/api/board?platform=pc&tab=");
     const CapturedRun withRows = RunTovalen({"--print", "--format", "csv"}, options);
     EXPECT_EQ(withRows.exitCode, 0);
     EXPECT_TRUE(withRows.out.starts_with("rank,keyword,mark,index,trend,pinned\r\n1,火箭🚀发射,热,4925107,up,false\r\n"))
@@ -384,11 +391,11 @@ TEST_F(PrintTest, HeadOfALargeBoard) {
 // A server that accepts and never answers: with --timeout 1 the run ends with status 1 long before the
 // default 30 s, and says so in one line.
 TEST(PrintFailure, StalledServerTimesOut) {
-    testsupport::RawTestServer stalled([](testsupport::RawConnection& connection) { connection.pause(60s); });
-    ASSERT_TRUE(stalled.listening());
+    testsupport::RawTestServer stalled([](testsupport::RawConnection& connection) { connection.Pause(60s); });
+    ASSERT_TRUE(stalled.Listening());
     CaptureOptions options;
-    options.environment["TOVALEN_BOARD_URL"] = stalled.url("/buzz?b=");
-    options.environment["TOVALEN_API_URL"] = stalled.url("/api/board?platform=pc&tab=");
+    options.environment["TOVALEN_BOARD_URL"] = stalled.Url("/buzz?b=");
+    options.environment["TOVALEN_API_URL"] = stalled.Url("/api/board?platform=pc&tab=");
     for (const std::string board : {"今日热点", "实时热点"}) {
         SCOPED_TRACE(board);
         const CapturedRun run = RunTovalen({"--print", board, "--timeout", "1"}, options);
@@ -400,4 +407,4 @@ TEST(PrintFailure, StalledServerTimesOut) {
 }
 
 } // namespace
-} // namespace tovalen::testing
+} // namespace tovalen::cli

@@ -11,20 +11,19 @@
 #include <nlohmann/json.hpp>
 
 #include "site_stand_in.h"
+#include "support/pages.h"
 #include "support/temp_dir.h"
 
-namespace tovalen::testing {
+namespace tovalen::cli {
 namespace {
+
+using testsupport::FixturePage;
+using testsupport::RunTovalen;
+using testsupport::SiteEnvironment;
+using testsupport::SiteStandIn;
 
 using testsupport::CapturedRun;
 using testsupport::CaptureOptions;
-
-std::string ReadFile(const std::filesystem::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << file.rdbuf();
-    return bytes.str();
-}
 
 /// The code blocks (lines indented by four spaces) of the README section with this heading.
 std::vector<std::string> CodeBlocks(const std::string& readme, const std::string& heading) {
@@ -69,7 +68,8 @@ std::string TopRanksAndKeywords(const std::string& expectedTsv, int count) {
 }
 
 TEST(ReadmeExamples, RunAsWritten) {
-    const std::vector<std::string> blocks = CodeBlocks(ReadFile(TOVALEN_README), "## Command line");
+    const std::vector<std::string> blocks =
+        CodeBlocks(testsupport::ReadFileBytes(TOVALEN_README).value_or(""), "## Command line");
     const std::vector<std::string> expected = {
         "tovalen --print | cut -f1,2 | head -10",
         "tovalen --print movie --format json > movie.json",
@@ -80,14 +80,14 @@ TEST(ReadmeExamples, RunAsWritten) {
     ASSERT_EQ(blocks, expected) << "the README's examples changed: change this test with them";
 
     SiteStandIn site;
-    ASSERT_TRUE(site.running());
-    site.SetPage(1, FixtureBytes("board-realistic.html"));
-    site.SetPage(26, FixtureBytes("board-mixed.html"));
+    ASSERT_TRUE(site.Running());
+    site.SetPage(1, FixturePage("board-realistic.html"));
+    site.SetPage(26, FixturePage("board-mixed.html"));
     const std::string prefix = site.BoardUrlPrefix();
     const std::string hostPort = prefix.substr(7, prefix.find('/', 7) - 7);
 
     testsupport::TempDir folder;
-    ASSERT_TRUE(folder.valid());
+    ASSERT_TRUE(folder.Valid());
     CaptureOptions options;
     options.environment = SiteEnvironment(site);
     options.environment["PATH"] =
@@ -96,17 +96,18 @@ TEST(ReadmeExamples, RunAsWritten) {
     options.environment["WAYLAND_DISPLAY"] = std::nullopt;
     const auto runInFolder = [&](const std::string& command) {
         return testsupport::RunCaptured(
-            {"bash", "-c", "set -o pipefail; cd \"$0\" && " + command, folder.path().string()}, options);
+            {"bash", "-c", "set -o pipefail; cd \"$0\" && " + command, folder.Path().string()}, options);
     };
 
     const CapturedRun top = runInFolder(blocks[0]);
     EXPECT_EQ(top.exitCode, 0) << top.err;
-    EXPECT_EQ(top.out, TopRanksAndKeywords(FixtureBytes("board-realistic.expected.tsv"), 10));
+    EXPECT_EQ(top.out, TopRanksAndKeywords(FixturePage("board-realistic.expected.tsv"), 10));
     EXPECT_EQ(top.err, "");
 
     const CapturedRun json = runInFolder(blocks[1]);
     EXPECT_EQ(json.exitCode, 0) << json.err;
-    const nlohmann::json movie = nlohmann::json::parse(ReadFile(folder.path() / "movie.json"));
+    const nlohmann::json movie =
+        nlohmann::json::parse(testsupport::ReadFileBytes(folder.Path() / "movie.json").value_or(""));
     EXPECT_EQ(movie["boardId"], 26);
     ASSERT_EQ(movie["rows"].size(), 10u);
     EXPECT_EQ(movie["rows"][0]["keyword"], "故宫雪景刷屏");
@@ -131,4 +132,4 @@ TEST(ReadmeExamples, RunAsWritten) {
 }
 
 } // namespace
-} // namespace tovalen::testing
+} // namespace tovalen::cli

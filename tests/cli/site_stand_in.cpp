@@ -1,15 +1,13 @@
 #include "site_stand_in.h"
 
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 
 #include "support/closed_port.h"
 
-namespace tovalen::testing {
+namespace tovalen::testsupport {
 
 SiteStandIn::SiteStandIn() {
-    m_server.routes().Get("/buzz", [this](const httplib::Request& request, httplib::Response& response) {
+    m_server.Routes().Get("/buzz", [this](const httplib::Request& request, httplib::Response& response) {
         const int boardId = request.has_param("b") ? std::atoi(request.get_param_value("b").c_str()) : -1;
         std::lock_guard lock(m_mutex);
         if (const auto page = m_pages.find(boardId); page != m_pages.end())
@@ -19,7 +17,7 @@ SiteStandIn::SiteStandIn() {
         else
             response.status = 404;
     });
-    m_server.routes().Get("/api/board", [this](const httplib::Request& request, httplib::Response& response) {
+    m_server.Routes().Get("/api/board", [this](const httplib::Request& request, httplib::Response& response) {
         std::lock_guard lock(m_mutex);
         const auto json = m_endpoints.find(request.get_param_value("tab"));
         if (request.get_param_value("platform") == "pc" && json != m_endpoints.end())
@@ -27,7 +25,7 @@ SiteStandIn::SiteStandIn() {
         else
             response.status = 404;
     });
-    m_running = m_server.start();
+    m_running = m_server.Start();
 }
 
 void SiteStandIn::SetPage(int boardId, std::string page) {
@@ -47,16 +45,16 @@ void SiteStandIn::SetEndpoint(const std::string& tab, std::string json) {
 }
 
 std::string SiteStandIn::BoardUrlPrefix() const {
-    return m_server.url("/buzz?b=");
+    return m_server.Url("/buzz?b=");
 }
 
 std::string SiteStandIn::ApiUrlPrefix() const {
-    return m_server.url("/api/board?platform=pc&tab=");
+    return m_server.Url("/api/board?platform=pc&tab=");
 }
 
 std::vector<std::string> SiteStandIn::Targets() const {
     std::vector<std::string> targets;
-    for (const testsupport::RecordedRequest& request : m_server.requests())
+    for (const RecordedRequest& request : m_server.Requests())
         targets.push_back(request.target);
     return targets;
 }
@@ -65,8 +63,8 @@ std::map<std::string, std::optional<std::string>> SiteEnvironment(const SiteStan
     return {{"TOVALEN_BOARD_URL", site.BoardUrlPrefix()}, {"TOVALEN_API_URL", site.ApiUrlPrefix()}};
 }
 
-testsupport::CapturedRun RunTovalen(const std::vector<std::string>& arguments, testsupport::CaptureOptions options) {
-    const std::string nowhere = "http://127.0.0.1:" + std::to_string(testsupport::closedPort());
+CapturedRun RunTovalen(const std::vector<std::string>& arguments, CaptureOptions options) {
+    const std::string nowhere = "http://127.0.0.1:" + std::to_string(ClosedPort());
     auto& environment = options.environment;
     environment.try_emplace("DISPLAY", std::nullopt);
     environment.try_emplace("WAYLAND_DISPLAY", std::nullopt);
@@ -76,14 +74,7 @@ testsupport::CapturedRun RunTovalen(const std::vector<std::string>& arguments, t
     environment.try_emplace("TOVALEN_API_URL", nowhere + "/api/board?platform=pc&tab=");
     std::vector<std::string> argv{TOVALEN_BINARY};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
-    return testsupport::RunCaptured(argv, options);
+    return RunCaptured(argv, options);
 }
 
-std::string FixtureBytes(const std::string& name) {
-    std::ifstream file(std::string(TOVALEN_FIXTURES) + "/" + name, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << file.rdbuf();
-    return bytes.str();
-}
-
-} // namespace tovalen::testing
+} // namespace tovalen::testsupport

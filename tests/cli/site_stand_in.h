@@ -9,7 +9,7 @@
 #include "support/captured_run.h"
 #include "support/http_test_server.h"
 
-namespace tovalen::testing {
+namespace tovalen::testsupport {
 
 /// Serves board pages at /buzz?b=<BoardId> and today's board endpoint at /api/board?platform=pc&tab=<tab>
 /// over plain HTTP on 127.0.0.1; anything not set answers 404 with an empty body.
@@ -19,7 +19,7 @@ public:
     SiteStandIn(const SiteStandIn&) = delete;
     SiteStandIn& operator=(const SiteStandIn&) = delete;
 
-    bool running() const { return m_running; }
+    bool Running() const { return m_running; }
     /// A board page (bytes as sent, GBK for the old site) for one BoardId.
     void SetPage(int boardId, std::string page);
     /// The same page for every BoardId that has none of its own.
@@ -33,7 +33,7 @@ public:
     std::vector<std::string> Targets() const;
 
 private:
-    testsupport::HttpTestServer m_server;
+    HttpTestServer m_server;
     bool m_running = false;
     mutable std::mutex m_mutex;
     std::map<int, std::string> m_pages;
@@ -48,10 +48,6 @@ std::map<std::string, std::optional<std::string>> SiteEnvironment(const SiteStan
 /// Runs the shipped program with `arguments`, without a display: DISPLAY, WAYLAND_DISPLAY and QT_QPA_PLATFORM
 /// are removed unless `options` sets them. Unless `options` names them, both site addresses point at a
 /// closed loopback port, so no run can reach the internet.
-testsupport::CapturedRun RunTovalen(const std::vector<std::string>& arguments,
-                                    testsupport::CaptureOptions options = {});
+CapturedRun RunTovalen(const std::vector<std::string>& arguments, CaptureOptions options = {});
 
-/// The file of a fixture page, read whole; empty when it cannot be read.
-std::string FixtureBytes(const std::string& name);
-
-} // namespace tovalen::testing
+} // namespace tovalen::testsupport
