@@ -322,8 +322,11 @@ std::string HelpText() {
     for (const Option& option : Options) {
         std::string usage = option.shortName.empty() ? "    " : std::string(option.shortName) + ", ";
         usage += option.name;
-        if (!option.valueName.empty())
-            usage += " " + std::string(option.valueName);
+        if (!option.valueName.empty()) {
+            // Appended piece by piece: GCC 12 at -O3 warns falsely (-Wrestrict) on " " + std::string(...).
+            usage += ' ';
+            usage += option.valueName;
+        }
         width = std::max(width, usage.size());
         usages.push_back(std::move(usage));
     }
