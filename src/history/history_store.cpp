@@ -1,0 +1,474 @@
+#include "history/history_store.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <set>
+#include <utility>
+
+#include <pwd.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "history/schema.h"
+#include "history/sqlite_handle.h"
+
+namespace tovalen::history {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::string_view HistorySql = R"sql(SELECT s.fetched_at, s.board, e.rank, e.mark, e.search_index, e.trend
+FROM keywords AS k
+JOIN entries AS e ON e.keyword_id = k.id
+JOIN snapshots AS s ON s.id = e.snapshot_id
+WHERE k.text = :keyword AND (:board IS NULL OR s.board = :board)
+ORDER BY s.fetched_at, s.id, e.rank)sql";
+
+constexpr std::string_view SummarySql = R"sql(SELECT count(DISTINCT s.id), min(s.fetched_at), max(s.fetched_at),
+       min(e.rank) FILTER (WHERE e.rank > 0), max(e.rank = 0)
+FROM keywords AS k
+JOIN entries AS e ON e.keyword_id = k.id
+JOIN snapshots AS s ON s.id = e.snapshot_id
+WHERE k.text = :keyword AND (:board IS NULL OR s.board = :board))sql";
+
+constexpr std::string_view LockedMessage = "历史记录库正被其他程序占用";
+
+std::string HomeFolder() {
+    if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0')
+        return home;
+    passwd entry{};
+    passwd* found = nullptr;
+    std::string buffer(16384, '\0');
+    if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found != nullptr &&
+        found->pw_dir != nullptr)
+        return found->pw_dir;
+    return {};
+}
+
+// Creates the missing folders above `file` with mode 0700, as the XDG base directory rules ask; folders that
+// exist keep their modes. False when one cannot be created.
+bool CreateParentFolders(const fs::path& file) {
+    std::vector<fs::path> missing;
+    std::error_code error;
+    for (fs::path folder = file.parent_path(); !folder.empty() && !fs::exists(folder, error);
+         folder = folder.parent_path()) {
+        missing.push_back(folder);
+        if (folder == folder.parent_path())
+            break;
+    }
+    for (auto it = missing.rbegin(); it != missing.rend(); ++it)
+        if (mkdir(it->c_str(), 0700) != 0 && errno != EEXIST)
+            return false;
+    return true;
+}
+
+template <typename Enum> Enum ToEnum(std::int64_t value) {
+    return static_cast<Enum>(value);
+}
+
+HistoryPoint ReadPoint(const sqlite::Statement& row) {
+    HistoryPoint point;
+    point.fetchedAt = std::chrono::sys_seconds(std::chrono::seconds(row.Integer(0)));
+    point.boardId = static_cast<int>(row.Integer(1));
+    point.rank = static_cast<int>(row.Integer(2));
+    point.mark = ToEnum<Mark>(row.Integer(3));
+    point.searchIndex = row.OptionalInteger(4);
+    point.trend = ToEnum<Trend>(row.Integer(5));
+    return point;
+}
+
+void BindKeywordAndBoard(sqlite::Statement& statement, std::string_view keyword, std::optional<int> boardId) {
+    statement.Reset();
+    statement.Bind(statement.ParameterIndex(":keyword"), keyword);
+    if (boardId)
+        statement.Bind(statement.ParameterIndex(":board"), static_cast<std::int64_t>(*boardId));
+    else
+        statement.BindNull(statement.ParameterIndex(":board"));
+}
+
+} // namespace
+
+std::string_view KeywordHistorySql() {
+    return HistorySql;
+}
+
+std::string DefaultHistoryPath() {
+    fs::path data;
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg != nullptr && xdg[0] == '/')
+        data = xdg;
+    else if (const std::string home = HomeFolder(); !home.empty())
+        data = fs::path(home) / ".local" / "share";
+    else
+        return {};
+    return (data / "tovalen" / "history.sqlite3").string();
+}
+
+// The open connection with the statements every call reuses.
+struct HistoryStore::Session {
+    explicit Session(sqlite::Connection opened)
+        : db(std::move(opened))
+        , history(db.Prepare(HistorySql))
+        , summary(db.Prepare(SummarySql)) {}
+
+    void PrepareWriting() {
+        previousSnapshot = db.Prepare(
+            "SELECT id, site_updated_at, row_count FROM snapshots WHERE board = ?1 ORDER BY id DESC LIMIT 1");
+        findKeyword = db.Prepare("SELECT id FROM keywords WHERE text = ?1");
+        insertKeyword = db.Prepare("INSERT INTO keywords (text) VALUES (?1)");
+        findEntry = db.Prepare("SELECT mark, search_index, trend FROM entries "
+                               "WHERE keyword_id = ?1 AND snapshot_id = ?2 AND rank = ?3");
+        insertSnapshot = db.Prepare("INSERT INTO snapshots (board, tab, source, fetched_at, site_updated_at, "
+                                    "row_count) VALUES (?1, ?2, ?3, ?4, ?5, ?6)");
+        insertEntry = db.Prepare("INSERT INTO entries (keyword_id, snapshot_id, rank, mark, search_index, trend) "
+                                 "VALUES (?1, ?2, ?3, ?4, ?5, ?6)");
+    }
+
+    std::optional<std::int64_t> KeywordId(std::string_view keyword) {
+        findKeyword.Reset();
+        findKeyword.Bind(1, keyword);
+        std::optional<std::int64_t> id;
+        if (findKeyword.Step())
+            id = findKeyword.Integer(0);
+        findKeyword.Reset();
+        return id;
+    }
+
+    std::int64_t AddKeyword(std::string_view keyword) {
+        if (const auto id = KeywordId(keyword))
+            return *id;
+        insertKeyword.Reset();
+        insertKeyword.Bind(1, keyword);
+        insertKeyword.Step();
+        return db.LastInsertRowid();
+    }
+
+    // True when the rows stored under `snapshotId` (`rowCount` of them) are exactly `rows`.
+    bool SameRows(std::int64_t snapshotId, std::int64_t rowCount, const std::vector<const Entry*>& rows) {
+        if (rowCount != static_cast<std::int64_t>(rows.size()))
+            return false;
+        for (const Entry* row : rows) {
+            const auto keywordId = KeywordId(row->keyword);
+            if (!keywordId)
+                return false;
+            findEntry.Reset();
+            findEntry.Bind(1, *keywordId);
+            findEntry.Bind(2, snapshotId);
+            findEntry.Bind(3, static_cast<std::int64_t>(row->rank));
+            const bool same = findEntry.Step() && ToEnum<Mark>(findEntry.Integer(0)) == row->mark &&
+                              findEntry.OptionalInteger(1) == row->searchIndex &&
+                              ToEnum<Trend>(findEntry.Integer(2)) == row->trend;
+            findEntry.Reset();
+            if (!same)
+                return false;
+        }
+        return true;
+    }
+
+    sqlite::Connection db;
+    sqlite::Statement history;
+    sqlite::Statement summary;
+    sqlite::Statement previousSnapshot;
+    sqlite::Statement findKeyword;
+    sqlite::Statement insertKeyword;
+    sqlite::Statement findEntry;
+    sqlite::Statement insertSnapshot;
+    sqlite::Statement insertEntry;
+};
+
+HistoryStore::HistoryStore(std::string path, Mode mode, std::chrono::milliseconds busyTimeout)
+    : m_path(std::move(path))
+    , m_mode(mode)
+    , m_busyTimeout(busyTimeout) {}
+
+HistoryStore::~HistoryStore() = default;
+
+Outcome HistoryStore::Open() {
+    std::lock_guard lock(m_mutex);
+    return OpenLocked();
+}
+
+Outcome HistoryStore::Unavailable(std::string message, std::string detail) {
+    m_session.reset();
+    m_unavailable = Outcome{Status::Unavailable, std::move(message), std::move(detail)};
+    return *m_unavailable;
+}
+
+Outcome HistoryStore::OpenLocked() {
+    if (m_session)
+        return {};
+    if (m_unavailable)
+        return *m_unavailable;
+    if (m_path.empty())
+        return Unavailable("历史记录不可用：找不到主文件夹。", "no history path");
+
+    std::error_code error;
+    const fs::file_status status = fs::status(m_path, error);
+    const bool exists = fs::exists(status);
+    if (exists && !fs::is_regular_file(status))
+        return Unavailable("历史记录不可用：" + m_path + " 不是文件。", "not a regular file");
+    const bool empty = !exists || fs::file_size(m_path, error) == 0;
+    // Reading a history that was never written finds nothing; the file is not created for that.
+    if (empty && m_mode == Mode::ReadOnly)
+        return {};
+
+    const int timeout = static_cast<int>(m_busyTimeout.count());
+    try {
+        // An existing file is first opened read-only and looked at: a file that is not a database, is
+        // damaged, belongs to another program or comes from a later version is never opened for writing,
+        // so nothing here can change it.
+        if (!empty) {
+            sqlite::Connection check(m_path, SQLITE_OPEN_READONLY);
+            check.SetBusyTimeout(timeout);
+            const std::int64_t objects = check.QueryInteger("SELECT count(*) FROM sqlite_schema");
+            const std::int64_t application = check.QueryInteger("PRAGMA application_id");
+            const std::int64_t version = check.QueryInteger("PRAGMA user_version");
+            const bool fresh = application == 0 && objects == 0 && version == 0;
+            if (application != HistoryApplicationId && !fresh)
+                return Unavailable("历史记录不可用：" + m_path + " 不是本程序的历史记录，已原样保留。",
+                                   "foreign database");
+            const auto latest = static_cast<std::int64_t>(SchemaSteps().size());
+            if (version > latest)
+                return Unavailable("历史记录不可用：文件来自更新版本的程序，已原样保留。", "newer user_version");
+            if (m_mode == Mode::ReadOnly) {
+                if (fresh)
+                    return {};
+                if (version != latest)
+                    return Unavailable("历史记录不可用：文件版本较旧，需先由记录历史的程序升级。",
+                                       "older user_version");
+                m_session = std::make_unique<Session>(std::move(check));
+                return {};
+            }
+            // Before the first write, the whole file is checked once: a damaged page found later would make
+            // a transaction fail, but one found now keeps the file from being written at all.
+            sqlite::Statement quickCheck = check.Prepare("PRAGMA quick_check");
+            if (!quickCheck.Step() || quickCheck.Text(0) != "ok")
+                return Unavailable("历史记录不可用：文件已损坏，已原样保留。", "quick_check: " + quickCheck.Text(0));
+        }
+
+        if (!CreateParentFolders(m_path))
+            return Unavailable("历史记录不可用：无法创建文件夹 " + fs::path(m_path).parent_path().string() + "。",
+                               "mkdir failed");
+        sqlite::Connection db(m_path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+        db.SetBusyTimeout(timeout);
+        db.Execute("PRAGMA foreign_keys = ON");
+        // WAL lets the window read while a collector writes. With it, synchronous=NORMAL keeps the file
+        // consistent through any crash; only the last snapshots before a power cut can be lost.
+        sqlite::Statement journal = db.Prepare("PRAGMA journal_mode = WAL");
+        if (!journal.Step() || journal.Text(0) != "wal")
+            return Unavailable("历史记录不可用：无法启用预写日志。", "journal_mode: " + journal.Text(0));
+        journal = {};
+        db.Execute("PRAGMA synchronous = NORMAL");
+        if (RunMigrations(db, SchemaSteps()) == MigrationResult::Newer)
+            return Unavailable("历史记录不可用：文件来自更新版本的程序，已原样保留。", "newer user_version");
+        auto session = std::make_unique<Session>(std::move(db));
+        session->PrepareWriting();
+        m_session = std::move(session);
+        return {};
+    } catch (const std::exception& failure) {
+        return Fail(failure, Action::Open);
+    }
+}
+
+Outcome HistoryStore::Fail(const std::exception& failure, Action action) {
+    const auto* error = dynamic_cast<const sqlite::Error*>(&failure);
+    const int code = error != nullptr ? error->primary() : SQLITE_ERROR;
+    std::string detail = failure.what();
+    switch (code) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        // Not kept: the next call tries again.
+        return {Status::Busy,
+                std::string(LockedMessage) + (action == Action::Record ? "，本次刷新未记入历史。" : "，请稍后再试。"),
+                std::move(detail)};
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+        return Unavailable("历史记录不可用：文件已损坏，已原样保留。", std::move(detail));
+    case SQLITE_CANTOPEN:
+    case SQLITE_PERM:
+    case SQLITE_AUTH:
+    case SQLITE_READONLY:
+        return Unavailable("历史记录不可用：无法" + std::string(action == Action::Query ? "读取" : "写入") + "文件 " +
+                               m_path + "。",
+                           std::move(detail));
+    default:
+        break;
+    }
+    if (action == Action::Open)
+        return Unavailable("历史记录不可用：无法打开文件 " + m_path + "。", std::move(detail));
+    if (action == Action::Query)
+        return {Status::Failed, "历史记录查询失败。", std::move(detail)};
+    if (action == Action::Prune)
+        return {Status::Failed, code == SQLITE_FULL ? "磁盘已满，历史记录未清理。" : "清理历史记录失败，未作改动。",
+                std::move(detail)};
+    return {Status::Failed, code == SQLITE_FULL ? "磁盘已满，历史记录未保存。" : "写入历史记录失败，未作改动。",
+            std::move(detail)};
+}
+
+Outcome HistoryStore::Record(const Snapshot& snapshot) {
+    std::lock_guard lock(m_mutex);
+    if (Outcome opened = OpenLocked(); !opened.ok())
+        return opened;
+    if (m_mode == Mode::ReadOnly)
+        return {Status::Failed, "历史记录以只读方式打开，未记录。", "read-only store"};
+
+    // A keyword can only be stored once per rank in a snapshot; an exact repeat of a row adds nothing.
+    std::vector<const Entry*> rows;
+    rows.reserve(snapshot.entries.size());
+    std::set<std::pair<std::string_view, int>> seen;
+    for (const Entry& entry : snapshot.entries)
+        if (seen.emplace(entry.keyword, entry.rank).second)
+            rows.push_back(&entry);
+    if (rows.empty())
+        return {Status::Unchanged, {}, "no rows"};
+
+    Session& s = *m_session;
+    try {
+        sqlite::Transaction transaction(s.db);
+        s.previousSnapshot.Reset();
+        s.previousSnapshot.Bind(1, static_cast<std::int64_t>(snapshot.boardId));
+        if (s.previousSnapshot.Step()) {
+            const std::int64_t previousId = s.previousSnapshot.Integer(0);
+            const std::optional<std::int64_t> previousUpdate = s.previousSnapshot.OptionalInteger(1);
+            const std::int64_t previousCount = s.previousSnapshot.Integer(2);
+            s.previousSnapshot.Reset();
+            // The site's update time decides when it gives one; the designed pages give none, so their rows do.
+            const bool same = snapshot.siteUpdateTime ? previousUpdate == snapshot.siteUpdateTime
+                                                      : !previousUpdate && s.SameRows(previousId, previousCount, rows);
+            if (same)
+                return {Status::Unchanged, {}, "same as the board's previous snapshot"};
+        }
+        s.previousSnapshot.Reset();
+
+        s.insertSnapshot.Reset();
+        s.insertSnapshot.Bind(1, static_cast<std::int64_t>(snapshot.boardId));
+        s.insertSnapshot.Bind(2, snapshot.tab);
+        s.insertSnapshot.Bind(3, static_cast<std::int64_t>(snapshot.source));
+        s.insertSnapshot.Bind(4, static_cast<std::int64_t>(snapshot.fetchedAt.time_since_epoch().count()));
+        s.insertSnapshot.Bind(5, snapshot.siteUpdateTime);
+        s.insertSnapshot.Bind(6, static_cast<std::int64_t>(rows.size()));
+        s.insertSnapshot.Step();
+        const std::int64_t snapshotId = s.db.LastInsertRowid();
+
+        for (const Entry* row : rows) {
+            s.insertEntry.Reset();
+            s.insertEntry.Bind(1, s.AddKeyword(row->keyword));
+            s.insertEntry.Bind(2, snapshotId);
+            s.insertEntry.Bind(3, static_cast<std::int64_t>(row->rank));
+            s.insertEntry.Bind(4, static_cast<std::int64_t>(row->mark));
+            s.insertEntry.Bind(5, row->searchIndex);
+            s.insertEntry.Bind(6, static_cast<std::int64_t>(row->trend));
+            s.insertEntry.Step();
+        }
+        s.insertEntry.Reset();
+        transaction.Commit();
+        return {};
+    } catch (const std::exception& failure) {
+        return Fail(failure, Action::Record);
+    }
+}
+
+HistoryResult HistoryStore::KeywordHistory(std::string_view keyword, std::optional<int> boardId) {
+    std::lock_guard lock(m_mutex);
+    HistoryResult result;
+    result.outcome = OpenLocked();
+    if (!result.outcome.ok() || !m_session)
+        return result;
+    try {
+        sqlite::Statement& query = m_session->history;
+        BindKeywordAndBoard(query, keyword, boardId);
+        while (query.Step())
+            result.points.push_back(ReadPoint(query));
+        query.Reset();
+    } catch (const std::exception& failure) {
+        result.points.clear();
+        result.outcome = Fail(failure, Action::Query);
+    }
+    return result;
+}
+
+SummaryResult HistoryStore::KeywordSummary(std::string_view keyword, std::optional<int> boardId) {
+    std::lock_guard lock(m_mutex);
+    SummaryResult result;
+    result.outcome = OpenLocked();
+    if (!result.outcome.ok() || !m_session)
+        return result;
+    try {
+        sqlite::Statement& query = m_session->summary;
+        BindKeywordAndBoard(query, keyword, boardId);
+        if (query.Step() && query.Integer(0) > 0) {
+            HistorySummary& summary = result.summary;
+            summary.snapshots = static_cast<int>(query.Integer(0));
+            summary.firstSeen = std::chrono::sys_seconds(std::chrono::seconds(query.Integer(1)));
+            summary.lastSeen = std::chrono::sys_seconds(std::chrono::seconds(query.Integer(2)));
+            if (const auto best = query.OptionalInteger(3))
+                summary.bestRank = static_cast<int>(*best);
+            summary.pinned = query.Integer(4) != 0;
+        }
+        query.Reset();
+    } catch (const std::exception& failure) {
+        result.summary = {};
+        result.outcome = Fail(failure, Action::Query);
+    }
+    return result;
+}
+
+PruneResult HistoryStore::Prune(int days, std::chrono::system_clock::time_point now) {
+    std::lock_guard lock(m_mutex);
+    PruneResult result;
+    result.outcome = OpenLocked();
+    if (!result.outcome.ok())
+        return result;
+    if (m_mode == Mode::ReadOnly || !m_session) {
+        result.outcome = {Status::Failed, "历史记录以只读方式打开，未清理。", "read-only store"};
+        return result;
+    }
+    const std::int64_t cutoff =
+        std::chrono::floor<std::chrono::seconds>(now).time_since_epoch().count() - std::int64_t{days} * 86400;
+    sqlite::Connection& db = m_session->db;
+    try {
+        // Entries are kept in keyword order, so the rows of old snapshots are found in one pass over the table
+        // rather than once per snapshot, as the foreign-key check of each deleted snapshot would do. The keys
+        // are checked as a whole before the commit instead.
+        db.Execute("PRAGMA foreign_keys = OFF");
+        struct KeysBackOn {
+            sqlite::Connection& db;
+            ~KeysBackOn() { sqlite3_exec(db.get(), "PRAGMA foreign_keys = ON", nullptr, nullptr, nullptr); }
+        } keysBackOn{db};
+        {
+            sqlite::Transaction transaction(db);
+            sqlite::Statement entries =
+                db.Prepare("DELETE FROM entries WHERE snapshot_id IN (SELECT id FROM snapshots WHERE fetched_at < ?1)");
+            entries.Bind(1, cutoff);
+            entries.Step();
+            sqlite::Statement snapshots = db.Prepare("DELETE FROM snapshots WHERE fetched_at < ?1");
+            snapshots.Bind(1, cutoff);
+            snapshots.Step();
+            result.snapshotsRemoved = sqlite3_changes(db.get());
+            db.Execute("DELETE FROM keywords WHERE NOT EXISTS (SELECT 1 FROM entries WHERE keyword_id = keywords.id)");
+            sqlite::Statement keys = db.Prepare("PRAGMA foreign_key_check");
+            if (keys.Step())
+                throw sqlite::Error(SQLITE_CONSTRAINT_FOREIGNKEY, "foreign_key_check found rows in " + keys.Text(0));
+            keys = {};
+            transaction.Commit();
+        }
+    } catch (const std::exception& failure) {
+        result.snapshotsRemoved = 0;
+        result.outcome = Fail(failure, Action::Prune);
+        return result;
+    }
+    try {
+        db.Execute("PRAGMA foreign_keys = ON");
+        db.Execute("VACUUM");
+        db.Execute("PRAGMA wal_checkpoint(TRUNCATE)");
+        result.compacted = true;
+    } catch (const std::exception& failure) {
+        // The snapshots are gone either way; a file that could not be compacted now is compacted next time.
+        result.outcome.detail = failure.what();
+    }
+    return result;
+}
+
+} // namespace tovalen::history

@@ -1,0 +1,72 @@
+#pragma once
+// The values the history store takes and gives back: one refresh of a board as a snapshot of its rows, and
+// one keyword's place in the snapshots that hold it.
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tovalen::history {
+
+/// Where a snapshot's rows came from. The numbers are what the file stores.
+enum class Source { DesignedPage = 1, TodaySite = 2 };
+
+/// The row's mark: "新" or "热". The numbers are what the file stores.
+enum class Mark { None = 0, New = 1, Hot = 2 };
+
+/// The row's trend: "-", "▲" or "▼", or nothing when the page gave none. The numbers are what the file stores.
+enum class Trend { None = 0, Same = 1, Up = 2, Down = 3 };
+
+/// One row of a board. Texts are UTF-8.
+struct Entry {
+    int rank = 0; ///< 1, 2, ...; 0 for the pinned item, which has no rank
+    std::string keyword;
+    Mark mark = Mark::None;
+    std::optional<std::int64_t> searchIndex; ///< empty when the page gave no index
+    Trend trend = Trend::None;
+
+    friend bool operator==(const Entry&, const Entry&) = default;
+};
+
+/// One refresh of one board that yielded rows.
+struct Snapshot {
+    int boardId = 0;
+    std::string tab; ///< the today's-site tab that served the rows, or ""
+    Source source = Source::DesignedPage;
+    std::chrono::sys_seconds fetchedAt{};
+    std::optional<std::int64_t> siteUpdateTime; ///< the site's own update time (Unix seconds), if it gave one
+    std::vector<Entry> entries;
+};
+
+/// One snapshot that holds the keyword looked up.
+struct HistoryPoint {
+    std::chrono::sys_seconds fetchedAt{};
+    int boardId = 0;
+    int rank = 0; ///< 0 for the pinned item
+    Mark mark = Mark::None;
+    std::optional<std::int64_t> searchIndex;
+    Trend trend = Trend::None;
+
+    friend bool operator==(const HistoryPoint&, const HistoryPoint&) = default;
+};
+
+/// A keyword's history in a few figures.
+struct HistorySummary {
+    int snapshots = 0; ///< snapshots that hold the keyword; 0 when it has no history
+    std::chrono::sys_seconds firstSeen{};
+    std::chrono::sys_seconds lastSeen{};
+    std::optional<int> bestRank; ///< the best (lowest) rank; empty when it was only ever pinned
+    bool pinned = false;         ///< it was the pinned item at least once
+
+    friend bool operator==(const HistorySummary&, const HistorySummary&) = default;
+};
+
+/// A page's rank text as a number: "1" -> 1; empty for anything but 1 to 9 digits.
+std::optional<int> ParseRank(std::string_view text);
+/// A page's search index as a number: digits only, at most 18 of them; empty otherwise (also for "").
+std::optional<std::int64_t> ParseSearchIndex(std::string_view text);
+
+} // namespace tovalen::history

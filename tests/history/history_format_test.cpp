@@ -1,0 +1,125 @@
+// A keyword's history as printed lines, and the page texts read as numbers.
+
+#include <cstdlib>
+#include <ctime>
+#include <optional>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "history/history_format.h"
+#include "history_test_data.h"
+
+namespace tovalen::history {
+namespace {
+
+using testkit::At;
+
+// Fixes the local time zone for one test and restores the old one afterwards.
+class LocalZone {
+public:
+    explicit LocalZone(const char* zone) {
+        if (const char* old = std::getenv("TZ"))
+            m_old = old;
+        setenv("TZ", zone, 1);
+        tzset();
+    }
+    ~LocalZone() {
+        if (m_old)
+            setenv("TZ", m_old->c_str(), 1);
+        else
+            unsetenv("TZ");
+        tzset();
+    }
+
+private:
+    std::optional<std::string> m_old;
+};
+
+TEST(HistoryFormat, PrintsOneLinePerSnapshotInEachFormat) {
+    LocalZone zone("CST-8");
+    const std::vector<HistoryPoint> points = {
+        {At(1773617488), 1, 0, Mark::None, 7904313, Trend::None},
+        {At(1773618088), 1, 3, Mark::New, std::nullopt, Trend::Up},
+        {At(1773618688), 26, 12, Mark::Hot, 42, Trend::Down},
+    };
+    const BoardNamer names = [](int board) { return board == 1 ? std::string("实时热点") : "电影,\"全部\""; };
+    struct Case {
+        OutputFormat format;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {OutputFormat::Tsv, "2026-03-16T07:31:28+08:00\t实时热点\t置顶\t\t7904313\t\n"
+                            "2026-03-16T07:41:28+08:00\t实时热点\t3\t新\t\t▲\n"
+                            "2026-03-16T07:51:28+08:00\t电影,\"全部\"\t12\t热\t42\t▼\n"},
+        {OutputFormat::Csv, "2026-03-16T07:31:28+08:00,实时热点,置顶,,7904313,\n"
+                            "2026-03-16T07:41:28+08:00,实时热点,3,新,,▲\n"
+                            "2026-03-16T07:51:28+08:00,\"电影,\"\"全部\"\"\",12,热,42,▼\n"},
+        {OutputFormat::Json,
+         "{\"time\":\"2026-03-16T07:31:28+08:00\",\"board\":\"实时热点\",\"rank\":\"置顶\",\"mark\":\"\","
+         "\"index\":\"7904313\",\"trend\":\"\"}\n"
+         "{\"time\":\"2026-03-16T07:41:28+08:00\",\"board\":\"实时热点\",\"rank\":\"3\",\"mark\":\"新\","
+         "\"index\":\"\",\"trend\":\"▲\"}\n"
+         "{\"time\":\"2026-03-16T07:51:28+08:00\",\"board\":\"电影,\\\"全部\\\"\",\"rank\":\"12\",\"mark\":\"热\","
+         "\"index\":\"42\",\"trend\":\"▼\"}\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.format));
+        EXPECT_EQ(FormatHistory(points, c.format, names), c.expected);
+    }
+    EXPECT_EQ(FormatHistory({}, OutputFormat::Tsv), "");
+    EXPECT_EQ(FormatHistory({points[1]}, OutputFormat::Tsv), "2026-03-16T07:41:28+08:00\t1\t3\t新\t\t▲\n")
+        << "without names the board number is printed";
+}
+
+TEST(HistoryFormat, FieldsStayOnOneLine) {
+    const BoardNamer name = [](int) { return std::string("a\tb\nc\rd\x01"); };
+    const HistoryPoint point{At(0), 1, 1, Mark::None, std::nullopt, Trend::Same};
+    EXPECT_EQ(HistoryFields(point, name)[1], "a\tb\nc\rd\x01");
+    EXPECT_NE(FormatHistory({point}, OutputFormat::Tsv, name).find("\ta b c d\x01\t1\t"), std::string::npos);
+    EXPECT_NE(FormatHistory({point}, OutputFormat::Csv, name).find(",\"a\tb\nc\rd\x01\",1,"), std::string::npos);
+    EXPECT_NE(FormatHistory({point}, OutputFormat::Json, name).find("\"a\\u0009b\\u000ac\\u000dd\\u0001\""),
+              std::string::npos);
+}
+
+TEST(HistoryFormat, LocalTimeCarriesItsOffset) {
+    struct Case {
+        const char* zone;
+        std::int64_t at;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"UTC0", 0, "1970-01-01T00:00:00+00:00"},
+        {"CST-8", 1705158780, "2024-01-13T23:13:00+08:00"},
+        {"NST+3:30", 1705158780, "2024-01-13T11:43:00-03:30"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.zone);
+        LocalZone zone(c.zone);
+        EXPECT_EQ(LocalIsoTime(At(c.at)), c.expected);
+    }
+}
+
+TEST(HistoryFormat, ReadsFormatNamesAndPageNumbers) {
+    EXPECT_EQ(ParseOutputFormat("tsv"), OutputFormat::Tsv);
+    EXPECT_EQ(ParseOutputFormat("csv"), OutputFormat::Csv);
+    EXPECT_EQ(ParseOutputFormat("json"), OutputFormat::Json);
+    EXPECT_EQ(ParseOutputFormat("TSV"), std::nullopt);
+    EXPECT_EQ(ParseOutputFormat(""), std::nullopt);
+
+    EXPECT_EQ(ParseRank("1"), 1);
+    EXPECT_EQ(ParseRank("50"), 50);
+    EXPECT_EQ(ParseRank("置顶"), std::nullopt);
+    EXPECT_EQ(ParseRank(""), std::nullopt);
+    EXPECT_EQ(ParseRank("-1"), std::nullopt);
+    EXPECT_EQ(ParseRank("1234567890"), std::nullopt) << "ten digits could overflow an int";
+    EXPECT_EQ(ParseSearchIndex("4915490"), 4915490);
+    EXPECT_EQ(ParseSearchIndex("999999999999999999"), 999999999999999999);
+    EXPECT_EQ(ParseSearchIndex("9999999999999999999"), std::nullopt);
+    EXPECT_EQ(ParseSearchIndex(""), std::nullopt);
+    EXPECT_EQ(ParseSearchIndex("12万"), std::nullopt);
+    EXPECT_EQ(ParseSearchIndex(" 12"), std::nullopt);
+}
+
+} // namespace
+} // namespace tovalen::history

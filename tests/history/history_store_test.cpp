@@ -1,0 +1,411 @@
+// The history store on real files: recording and the no-duplicate rule, exact query results, pruning, and
+// what happens when the file is damaged, someone else's, locked by another process, shared with one, or
+// cannot grow.
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include "history/history_store.h"
+#include "history/schema.h"
+#include "history_test_data.h"
+#include "support/child_process.h"
+#include "support/temp_dir.h"
+
+namespace tovalen::history {
+namespace {
+
+using testkit::At;
+using testkit::FileBytes;
+using testkit::MakeSnapshot;
+using testsupport::ChildProcess;
+using testsupport::RunProgram;
+using testsupport::TempDir;
+
+const Entry Pinned{0, "置顶新闻", Mark::None, 7904313, Trend::None};
+const Entry First{1, "315晚会", Mark::Hot, 7809452, Trend::Same};
+const Entry Second{2, "鸡爪公司", Mark::New, 7712541, Trend::Up};
+const Entry Third{3, "装修一套房", Mark::None, std::nullopt, Trend::Down};
+
+HistoryPoint Point(std::int64_t at, int board, const Entry& entry) {
+    return {At(at), board, entry.rank, entry.mark, entry.searchIndex, entry.trend};
+}
+
+Entry Ranked(Entry entry, int rank) {
+    entry.rank = rank;
+    return entry;
+}
+
+// Runs `sql` on the file with a connection of its own and returns the first column of the first row.
+std::int64_t QueryFile(const std::string& path, const char* sql) {
+    sqlite3* db = nullptr;
+    std::int64_t value = -1;
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* statement = nullptr;
+        if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) == SQLITE_OK && sqlite3_step(statement) == SQLITE_ROW)
+            value = sqlite3_column_int64(statement, 0);
+        sqlite3_finalize(statement);
+    }
+    sqlite3_close(db);
+    return value;
+}
+
+// The file and its write-ahead log together.
+std::uintmax_t StoredSize(const std::string& path) {
+    std::error_code noLog;
+    const std::uintmax_t log = std::filesystem::file_size(path + "-wal", noLog);
+    return std::filesystem::file_size(path) + (noLog ? 0 : log);
+}
+
+TEST(HistoryStore, RecordsSnapshotsAndAnswersPerBoardAndOverAll) {
+    TempDir dir;
+    const std::string path = dir.file("data/tovalen/history.sqlite3");
+    HistoryStore store(path);
+    ASSERT_EQ(store.Record(MakeSnapshot(1, 1000, 990, {Pinned, First, Second, Third})).status, Status::Ok);
+    ASSERT_EQ(store.Record(MakeSnapshot(1, 1600, 1590, {Ranked(Second, 1), Ranked(First, 2)})).status, Status::Ok);
+    ASSERT_EQ(store.Record(MakeSnapshot(26, 1300, std::nullopt, {Ranked(First, 7)})).status, Status::Ok);
+    ASSERT_EQ(store.Record(MakeSnapshot(1, 2200, 2190, {Ranked(First, 0), Second})).status, Status::Ok);
+
+    // Ordered by time across boards; the pinned place reads as rank 0.
+    const HistoryResult all = store.KeywordHistory("315晚会");
+    ASSERT_TRUE(all.outcome.ok()) << all.outcome.detail;
+    EXPECT_EQ(all.points,
+              (std::vector<HistoryPoint>{Point(1000, 1, First), Point(1300, 26, Ranked(First, 7)),
+                                         Point(1600, 1, Ranked(First, 2)), Point(2200, 1, Ranked(First, 0))}));
+    const HistoryResult film = store.KeywordHistory("315晚会", 26);
+    EXPECT_EQ(film.points, (std::vector<HistoryPoint>{Point(1300, 26, Ranked(First, 7))}));
+    EXPECT_TRUE(store.KeywordHistory("315晚会", 4).points.empty());
+    EXPECT_TRUE(store.KeywordHistory("315").points.empty()) << "a keyword matches whole, not as a prefix";
+
+    const SummaryResult summary = store.KeywordSummary("315晚会", 1);
+    ASSERT_TRUE(summary.outcome.ok());
+    EXPECT_EQ(summary.summary, (HistorySummary{3, At(1000), At(2200), 1, true}));
+    EXPECT_EQ(store.KeywordSummary("315晚会").summary, (HistorySummary{4, At(1000), At(2200), 1, true}));
+    EXPECT_EQ(store.KeywordSummary("置顶新闻").summary, (HistorySummary{1, At(1000), At(1000), std::nullopt, true}));
+    EXPECT_EQ(store.KeywordSummary("装修一套房").summary, (HistorySummary{1, At(1000), At(1000), 3, false}));
+    EXPECT_EQ(store.KeywordSummary("没有的词").summary.snapshots, 0);
+
+    // What another program sees: WAL, the version, our application id, a keyword stored once.
+    EXPECT_EQ(QueryFile(path, "PRAGMA user_version"), static_cast<std::int64_t>(SchemaSteps().size()));
+    EXPECT_EQ(QueryFile(path, "PRAGMA application_id"), HistoryApplicationId);
+    EXPECT_EQ(QueryFile(path, "SELECT count(*) FROM keywords WHERE text = '315晚会'"), 1);
+    EXPECT_EQ(QueryFile(path, "SELECT count(*) FROM snapshots"), 4);
+    std::ifstream header(path, std::ios::binary);
+    char bytes[20] = {};
+    header.read(bytes, sizeof bytes);
+    EXPECT_EQ(bytes[18], 2) << "WAL is recorded in the file header";
+    EXPECT_EQ(std::filesystem::status(std::filesystem::path(path).parent_path()).permissions() &
+                  std::filesystem::perms::all,
+              std::filesystem::perms::owner_all)
+        << "a created data folder is private";
+}
+
+TEST(HistoryStore, SkipsASnapshotEqualToTheBoardsPreviousOne) {
+    struct Case {
+        const char* name;
+        Snapshot next;
+        Status expected;
+    };
+    // Each case follows the same two snapshots: board 1 (today's site, update 500) and board 2 (designed page).
+    const std::vector<Entry> rows = {Pinned, First, Second, Third};
+    auto with = [&](auto change) {
+        std::vector<Entry> changed = rows;
+        change(changed);
+        return changed;
+    };
+    const Case cases[] = {
+        {"same update time, rows changed", MakeSnapshot(1, 900, 500, {First}), Status::Unchanged},
+        {"new update time, same rows", MakeSnapshot(1, 900, 501, rows), Status::Ok},
+        {"designed page, same rows", MakeSnapshot(2, 900, std::nullopt, rows), Status::Unchanged},
+        {"same rows in another order", MakeSnapshot(2, 900, std::nullopt, {Third, Second, First, Pinned}),
+         Status::Unchanged},
+        {"one index differs", MakeSnapshot(2, 900, std::nullopt, with([](auto& r) { r[3].searchIndex = 1; })),
+         Status::Ok},
+        {"one mark differs", MakeSnapshot(2, 900, std::nullopt, with([](auto& r) { r[1].mark = Mark::New; })),
+         Status::Ok},
+        {"one trend differs", MakeSnapshot(2, 900, std::nullopt, with([](auto& r) { r[2].trend = Trend::Same; })),
+         Status::Ok},
+        {"one rank differs", MakeSnapshot(2, 900, std::nullopt, with([](auto& r) { r[3].rank = 4; })), Status::Ok},
+        {"one row fewer", MakeSnapshot(2, 900, std::nullopt, with([](auto& r) { r.pop_back(); })), Status::Ok},
+        {"one row more", MakeSnapshot(2, 900, std::nullopt, with([](auto& r) {
+                                          r.push_back({4, "新词", Mark::None, std::nullopt, Trend::None});
+                                      })),
+         Status::Ok},
+        {"an update time where there was none", MakeSnapshot(2, 900, 700, rows), Status::Ok},
+        {"no update time where there was one", MakeSnapshot(1, 900, std::nullopt, rows), Status::Ok},
+        {"a board with no snapshot yet", MakeSnapshot(3, 900, 500, rows), Status::Ok},
+        {"no rows", MakeSnapshot(4, 900, 800, {}), Status::Unchanged},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        HistoryStore store(dir.file("history.sqlite3"));
+        ASSERT_TRUE(store.Record(MakeSnapshot(1, 100, 500, rows)).ok());
+        ASSERT_TRUE(store.Record(MakeSnapshot(2, 100, std::nullopt, rows)).ok());
+        EXPECT_EQ(store.Record(c.next).status, c.expected);
+        const std::int64_t stored = c.expected == Status::Ok ? 3 : 2;
+        EXPECT_EQ(QueryFile(store.path(), "SELECT count(*) FROM snapshots"), stored);
+    }
+}
+
+TEST(HistoryStore, ComparesWithTheLatestSnapshotOfTheBoardOnly) {
+    TempDir dir;
+    HistoryStore store(dir.file("history.sqlite3"));
+    ASSERT_TRUE(store.Record(MakeSnapshot(2, 100, std::nullopt, {First})).ok());
+    ASSERT_TRUE(store.Record(MakeSnapshot(2, 200, std::nullopt, {Second})).ok());
+    ASSERT_TRUE(store.Record(MakeSnapshot(5, 250, std::nullopt, {First})).ok());
+    // Back to what board 2 showed two snapshots ago: a change, so it is kept.
+    EXPECT_EQ(store.Record(MakeSnapshot(2, 300, std::nullopt, {First})).status, Status::Ok);
+    EXPECT_EQ(store.Record(MakeSnapshot(2, 400, std::nullopt, {First})).status, Status::Unchanged);
+    EXPECT_EQ(store.KeywordSummary("315晚会", 2).summary.snapshots, 2);
+}
+
+TEST(HistoryStore, KeepsARepeatedRowOnce) {
+    TempDir dir;
+    HistoryStore store(dir.file("history.sqlite3"));
+    Entry again = First;
+    again.searchIndex = 5;
+    ASSERT_EQ(store.Record(MakeSnapshot(1, 100, 1, {First, again, Ranked(First, 9)})).status, Status::Ok);
+    EXPECT_EQ(store.KeywordHistory("315晚会").points,
+              (std::vector<HistoryPoint>{Point(100, 1, First), Point(100, 1, Ranked(First, 9))}));
+    EXPECT_EQ(store.KeywordSummary("315晚会").summary.snapshots, 1);
+    // The stored row count is what the no-duplicate rule compares with.
+    EXPECT_EQ(store.Record(MakeSnapshot(1, 200, std::nullopt, {First, Ranked(First, 9)})).status, Status::Ok);
+    EXPECT_EQ(store.Record(MakeSnapshot(1, 300, std::nullopt, {First, again, Ranked(First, 9)})).status,
+              Status::Unchanged);
+}
+
+TEST(HistoryStore, ReadOnlyNeverCreatesTheFile) {
+    TempDir dir;
+    const std::string path = dir.file("missing/history.sqlite3");
+    HistoryStore reader(path, HistoryStore::Mode::ReadOnly);
+    const HistoryResult result = reader.KeywordHistory("315晚会");
+    EXPECT_TRUE(result.outcome.ok());
+    EXPECT_TRUE(result.points.empty());
+    EXPECT_EQ(reader.Record(MakeSnapshot(1, 100, 1, {First})).status, Status::Failed);
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(path).parent_path()));
+
+    // Once a writer has made the file, the same reader finds what it wrote.
+    HistoryStore writer(path);
+    ASSERT_TRUE(writer.Record(MakeSnapshot(1, 100, 1, {First})).ok());
+    EXPECT_EQ(reader.KeywordHistory("315晚会").points, std::vector<HistoryPoint>{Point(100, 1, First)});
+}
+
+TEST(HistoryStore, DefaultPathFollowsXdgDataHome) {
+    struct Case {
+        const char* xdg; // nullptr: unset
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"/data/me", "/data/me/tovalen/history.sqlite3"},
+        {nullptr, "/home/someone/.local/share/tovalen/history.sqlite3"},
+        {"", "/home/someone/.local/share/tovalen/history.sqlite3"},
+        {"relative/data", "/home/someone/.local/share/tovalen/history.sqlite3"},
+    };
+    const std::string oldHome = std::getenv("HOME") ? std::getenv("HOME") : "";
+    const char* oldXdgValue = std::getenv("XDG_DATA_HOME");
+    const std::optional<std::string> oldXdg = oldXdgValue ? std::optional<std::string>(oldXdgValue) : std::nullopt;
+    setenv("HOME", "/home/someone", 1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.xdg ? c.xdg : "(unset)");
+        if (c.xdg)
+            setenv("XDG_DATA_HOME", c.xdg, 1);
+        else
+            unsetenv("XDG_DATA_HOME");
+        EXPECT_EQ(DefaultHistoryPath(), c.expected);
+    }
+    setenv("HOME", oldHome.c_str(), 1);
+    if (oldXdg)
+        setenv("XDG_DATA_HOME", oldXdg->c_str(), 1);
+    else
+        unsetenv("XDG_DATA_HOME");
+}
+
+// A file that is not a history this program may write is reported unavailable and left exactly as it was,
+// by a writer and by a reader alike.
+TEST(HistoryStore, LeavesAnUnusableFileUntouched) {
+    TempDir dir;
+    // A real history whose entries pages are overwritten in the middle of the file.
+    const std::string damagedPath = dir.file("damaged.sqlite3");
+    {
+        HistoryStore store(damagedPath);
+        for (int i = 0; i < 40; ++i) {
+            std::vector<Entry> rows;
+            for (int rank = 1; rank <= 50; ++rank)
+                rows.push_back({rank, "词" + std::to_string(i * 50 + rank), Mark::None, 1000 + rank, Trend::Same});
+            ASSERT_TRUE(store.Record(MakeSnapshot(1, 100 + i, 100 + i, rows)).ok());
+        }
+    }
+    // Closing the last connection moved everything into the file itself.
+    ASSERT_FALSE(std::filesystem::exists(damagedPath + "-wal"));
+    const std::string healthy = FileBytes(damagedPath);
+    constexpr std::size_t PageSize = 4096;
+    ASSERT_GT(healthy.size(), 10 * PageSize);
+    std::string damaged = healthy;
+    const std::size_t middlePage = healthy.size() / PageSize / 2;
+    std::fill_n(damaged.begin() + static_cast<std::ptrdiff_t>(middlePage * PageSize), PageSize,
+                static_cast<char>(0xA5));
+    ASSERT_TRUE(dir.write("damaged.sqlite3", damaged));
+    ASSERT_TRUE(dir.write("truncated.sqlite3", healthy.substr(0, 3 * PageSize)));
+
+    // Another program's database at the history path.
+    const std::string foreignPath = dir.file("foreign.sqlite3");
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(foreignPath.c_str(), &db), SQLITE_OK);
+        sqlite3_exec(db, "CREATE TABLE notes (text TEXT); INSERT INTO notes VALUES ('mine')", nullptr, nullptr,
+                     nullptr);
+        sqlite3_close(db);
+    }
+    // A history written by a later version of the program.
+    const std::string newerPath = dir.file("newer.sqlite3");
+    {
+        HistoryStore store(newerPath);
+        ASSERT_TRUE(store.Record(MakeSnapshot(1, 100, 1, {First})).ok());
+    }
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(newerPath.c_str(), &db), SQLITE_OK);
+        sqlite3_exec(db, "PRAGMA user_version = 99; PRAGMA journal_mode = DELETE", nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+    }
+    std::string header = FileBytes(newerPath).substr(0, 100);
+
+    ASSERT_TRUE(dir.write("garbage.sqlite3", std::string(8192, 'x')));
+    ASSERT_TRUE(dir.write("header-only.sqlite3", header));
+
+    for (const char* name : {"damaged.sqlite3", "foreign.sqlite3", "newer.sqlite3", "garbage.sqlite3",
+                             "truncated.sqlite3", "header-only.sqlite3"}) {
+        SCOPED_TRACE(name);
+        const std::string path = dir.file(name);
+        const std::string before = FileBytes(path);
+        for (const HistoryStore::Mode mode : {HistoryStore::Mode::ReadWrite, HistoryStore::Mode::ReadOnly}) {
+            HistoryStore store(path, mode);
+            const Outcome recorded = store.Record(MakeSnapshot(1, 5000, 5000, {First}));
+            const HistoryResult history = store.KeywordHistory("315晚会");
+            if (mode == HistoryStore::Mode::ReadWrite) {
+                EXPECT_EQ(recorded.status, Status::Unavailable) << recorded.detail;
+                EXPECT_EQ(recorded.message.rfind("历史记录不可用", 0), 0u) << recorded.message;
+            }
+            // A reader may find nothing wrong in the pages it reads of a damaged file, but it never writes.
+            const bool damagedPages =
+                std::string(name) == "damaged.sqlite3" || std::string(name) == "truncated.sqlite3";
+            if (!damagedPages) {
+                EXPECT_EQ(history.outcome.status, Status::Unavailable);
+            }
+            EXPECT_TRUE(history.points.empty());
+            // A reader refuses to prune; an unavailable file stays unavailable.
+            const bool readerWorks = mode == HistoryStore::Mode::ReadOnly && history.outcome.ok();
+            EXPECT_EQ(store.Prune(0).outcome.status, readerWorks ? Status::Failed : Status::Unavailable);
+        }
+        EXPECT_TRUE(FileBytes(path) == before) << "the file changed";
+    }
+}
+
+TEST(HistoryStore, WaitsForALockedFileThenSkipsTheSnapshot) {
+    TempDir dir;
+    const std::string path = dir.file("history.sqlite3");
+    HistoryStore store(path);
+    ASSERT_TRUE(store.Record(MakeSnapshot(1, 100, 100, {First})).ok());
+
+    const std::string ready = dir.file("locked");
+    ChildProcess holder({HISTORY_HELPER, "hold-lock", path, ready});
+    for (int i = 0; i < 1000 && !std::filesystem::exists(ready) && holder.running(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(std::filesystem::exists(ready)) << "the helper did not take the lock";
+
+    const auto start = std::chrono::steady_clock::now();
+    const Outcome outcome = store.Record(MakeSnapshot(1, 200, 200, {Second}));
+    const auto waited = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(outcome.status, Status::Busy);
+    EXPECT_EQ(outcome.message, "历史记录库正被其他程序占用，本次刷新未记入历史。");
+    EXPECT_GE(waited, std::chrono::seconds(1));
+    EXPECT_LE(waited, std::chrono::seconds(4));
+    // Reading does not wait for a writer.
+    EXPECT_EQ(store.KeywordHistory("315晚会").points.size(), 1u);
+
+    holder.stop();
+    EXPECT_EQ(store.Record(MakeSnapshot(1, 300, 300, {Second})).status, Status::Ok);
+    EXPECT_EQ(store.KeywordHistory("鸡爪公司").points, std::vector<HistoryPoint>{Point(300, 1, Second)});
+}
+
+TEST(HistoryStore, TwoProcessesRecordAtOnce) {
+    TempDir dir;
+    // Both start on a file that does not exist yet, so they also race to create and migrate it.
+    const std::string path = dir.file("new/history.sqlite3");
+    ChildProcess first({HISTORY_HELPER, "record", path, "1", "200", "1000000"});
+    ChildProcess second({HISTORY_HELPER, "record", path, "2", "200", "2000000"});
+    EXPECT_EQ(first.wait(), 0);
+    EXPECT_EQ(second.wait(), 0);
+    EXPECT_EQ(QueryFile(path, "SELECT count(*) FROM snapshots WHERE board = 1"), 200);
+    EXPECT_EQ(QueryFile(path, "SELECT count(*) FROM snapshots WHERE board = 2"), 200);
+    EXPECT_EQ(QueryFile(path, "SELECT count(*) FROM entries"), 400 * 51);
+    EXPECT_EQ(QueryFile(path, "SELECT count(*) FROM keywords"), 51);
+    EXPECT_EQ(QueryFile(path, "PRAGMA user_version"), static_cast<std::int64_t>(SchemaSteps().size()));
+}
+
+TEST(HistoryStore, AFullDiskFailsTheTransactionOnly) {
+    TempDir dir;
+    const std::string path = dir.file("history.sqlite3");
+    {
+        HistoryStore store(path);
+        ASSERT_TRUE(store.Record(MakeSnapshot(1, 100, 100, {First, Second})).ok());
+    }
+    const auto limit = std::filesystem::file_size(path) + 64 * 1024;
+    // The helper records a 4 MB snapshot with its files limited to 64 KB more than the file has now.
+    EXPECT_EQ(RunProgram({HISTORY_HELPER, "fill", path, std::to_string(limit)}), 0);
+
+    HistoryStore store(path);
+    EXPECT_EQ(store.KeywordHistory("315晚会").points, std::vector<HistoryPoint>{Point(100, 1, First)});
+    EXPECT_EQ(QueryFile(path, "SELECT count(*) FROM snapshots"), 1);
+    EXPECT_EQ(QueryFile(path, "SELECT count(*) FROM keywords"), 2);
+    EXPECT_TRUE(store.Record(MakeSnapshot(1, 200, 200, {Second})).ok());
+}
+
+TEST(HistoryStore, PrunesOldSnapshotsAndTheirKeywords) {
+    TempDir dir;
+    const std::string path = dir.file("history.sqlite3");
+    HistoryStore store(path);
+    const std::int64_t day = 86400;
+    const std::int64_t now = 1'773'617'488;
+    // Old snapshots carry many keywords of their own, so that removing them leaves free pages to compact.
+    for (int i = 0; i < 30; ++i) {
+        std::vector<Entry> rows{First};
+        for (int rank = 2; rank <= 50; ++rank)
+            rows.push_back({rank, "旧词" + std::to_string(i * 100 + rank), Mark::None, 1000 + rank, Trend::Same});
+        ASSERT_TRUE(store.Record(MakeSnapshot(1, now - 10 * day + i, now - 10 * day + i, rows)).ok());
+    }
+    ASSERT_TRUE(store.Record(MakeSnapshot(1, now - 3 * day - 1, now - 3 * day - 1, {First, Second})).ok());
+    ASSERT_TRUE(store.Record(MakeSnapshot(1, now - 3 * day, now - 3 * day, {Second, Ranked(Third, 2)})).ok());
+    ASSERT_TRUE(store.Record(MakeSnapshot(26, now - 1 * day, std::nullopt, {Ranked(First, 4)})).ok());
+    const auto sizeBefore = StoredSize(path);
+
+    const PruneResult pruned = store.Prune(3, std::chrono::system_clock::time_point(std::chrono::seconds(now)));
+    ASSERT_TRUE(pruned.outcome.ok()) << pruned.outcome.detail;
+    EXPECT_EQ(pruned.snapshotsRemoved, 31) << "exactly three days old is kept";
+    EXPECT_TRUE(pruned.compacted);
+    EXPECT_LT(StoredSize(path), sizeBefore);
+    EXPECT_EQ(std::filesystem::file_size(path + "-wal"), 0u) << "the log is emptied after compaction";
+
+    EXPECT_EQ(store.KeywordHistory("315晚会").points,
+              std::vector<HistoryPoint>{Point(now - day, 26, Ranked(First, 4))});
+    EXPECT_EQ(store.KeywordHistory("鸡爪公司").points, std::vector<HistoryPoint>{Point(now - 3 * day, 1, Second)});
+    EXPECT_EQ(QueryFile(path, "SELECT count(*) FROM keywords"), 3) << "keywords of removed snapshots go too";
+    EXPECT_EQ(QueryFile(path, "SELECT count(*) FROM entries"), 3);
+
+    // Recording goes on, and a second prune removes everything older than its moment.
+    EXPECT_TRUE(store.Record(MakeSnapshot(1, now, now, {Third})).ok());
+    EXPECT_EQ(store.Prune(0, std::chrono::system_clock::time_point(std::chrono::seconds(now + 1))).snapshotsRemoved, 3);
+    EXPECT_EQ(QueryFile(path, "SELECT count(*) FROM keywords"), 0);
+}
+
+} // namespace
+} // namespace tovalen::history
