@@ -47,6 +47,10 @@ else
 fi
 run "startup.sh" bench/startup.sh "$build"
 run "cli_side_by_side.sh (tovalen --print beside curl)" bench/cli_side_by_side.sh "$build"
+# The first run generates a year of the real-time board (about a minute) and keeps it in the build folder.
+run "history_bench" "$build/bench/history_bench" "$build/history-year.sqlite3"
+run "history_side_by_side.sh" bench/history_side_by_side.sh "$build" "$build/history-year.sqlite3"
+run "history_layouts.py" python3 bench/history_layouts.py
 run "ui_latency (offscreen)" env QT_QPA_PLATFORM=offscreen "$build/bench/ui_latency"
 if command -v xvfb-run >/dev/null; then
     run "ui_latency (Xvfb)" env QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1280x1024x24" "$build/bench/ui_latency"

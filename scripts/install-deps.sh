@@ -32,7 +32,8 @@ run_packages=(
     cmake ninja-build g++ pkg-config
     # libraries
     qt6-base-dev libcurl4-openssl-dev libpcre2-dev libsimdjson-dev nlohmann-json3-dev libsqlite3-dev
-    qt6-charts-dev
+    # Qt Charts; its CMake files need Qt OpenGL's, which Debian 12 ships apart
+    qt6-charts-dev libqt6opengl6-dev
     # at run time: the SVG icon, verified HTTPS, Chinese glyphs
     libqt6svg6 ca-certificates fonts-wqy-microhei
     # the .deb (cpack's DEB generator computes its dependencies with dpkg-shlibdeps)
