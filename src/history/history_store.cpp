@@ -418,6 +418,14 @@ SummaryResult HistoryStore::KeywordSummary(std::string_view keyword, std::option
 PruneResult HistoryStore::Prune(int days, std::chrono::system_clock::time_point now) {
     std::lock_guard lock(m_mutex);
     PruneResult result;
+    if (days < 0) {
+        result.outcome = {Status::Failed, "保留天数不能为负数。", "negative days"};
+        return result;
+    }
+    // No history, nothing to remove: the file is not created for that.
+    std::error_code missing;
+    if (!m_session && !fs::exists(m_path, missing) && !missing)
+        return result;
     result.outcome = OpenLocked();
     if (!result.outcome.ok())
         return result;

@@ -87,7 +87,7 @@ public:
     SummaryResult KeywordSummary(std::string_view keyword, std::optional<int> boardId = std::nullopt);
 
     /// Removes the snapshots fetched more than `days` days before `now` and keywords no snapshot holds any
-    /// more, in one transaction, then compacts the file.
+    /// more, in one transaction, then compacts the file. A missing file stays missing; negative days fail.
     PruneResult Prune(int days, std::chrono::system_clock::time_point now = std::chrono::system_clock::now());
 
 private:

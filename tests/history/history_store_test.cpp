@@ -183,7 +183,7 @@ TEST(HistoryStore, KeepsARepeatedRowOnce) {
               Status::Unchanged);
 }
 
-TEST(HistoryStore, ReadOnlyNeverCreatesTheFile) {
+TEST(HistoryStore, ReadingOrPruningNoHistoryCreatesNoFile) {
     TempDir dir;
     const std::string path = dir.file("missing/history.sqlite3");
     HistoryStore reader(path, HistoryStore::Mode::ReadOnly);
@@ -191,6 +191,9 @@ TEST(HistoryStore, ReadOnlyNeverCreatesTheFile) {
     EXPECT_TRUE(result.outcome.ok());
     EXPECT_TRUE(result.points.empty());
     EXPECT_EQ(reader.Record(MakeSnapshot(1, 100, 1, {First})).status, Status::Failed);
+    const PruneResult pruned = HistoryStore(path).Prune(0);
+    EXPECT_TRUE(pruned.outcome.ok());
+    EXPECT_EQ(pruned.snapshotsRemoved, 0);
     EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(path).parent_path()));
 
     // Once a writer has made the file, the same reader finds what it wrote.
@@ -400,6 +403,9 @@ TEST(HistoryStore, PrunesOldSnapshotsAndTheirKeywords) {
     EXPECT_EQ(store.KeywordHistory("鸡爪公司").points, std::vector<HistoryPoint>{Point(now - 3 * day, 1, Second)});
     EXPECT_EQ(QueryFile(path, "SELECT count(*) FROM keywords"), 3) << "keywords of removed snapshots go too";
     EXPECT_EQ(QueryFile(path, "SELECT count(*) FROM entries"), 3);
+
+    EXPECT_EQ(store.Prune(-1).outcome.status, Status::Failed);
+    EXPECT_EQ(QueryFile(path, "SELECT count(*) FROM snapshots"), 2);
 
     // Recording goes on, and a second prune removes everything older than its moment.
     EXPECT_TRUE(store.Record(MakeSnapshot(1, now, now, {Third})).ok());
