@@ -3,6 +3,7 @@
 // cannot grow.
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -353,6 +354,27 @@ TEST(HistoryStore, TwoProcessesRecordAtOnce) {
     EXPECT_EQ(QueryFile(path, "SELECT count(*) FROM entries"), 400 * 51);
     EXPECT_EQ(QueryFile(path, "SELECT count(*) FROM keywords"), 51);
     EXPECT_EQ(QueryFile(path, "PRAGMA user_version"), static_cast<std::int64_t>(SchemaSteps().size()));
+}
+
+// The window's refreshes each run on a thread of their own and share one store.
+TEST(HistoryStore, ThreadsShareOneStore) {
+    TempDir dir;
+    HistoryStore store(dir.file("history.sqlite3"));
+    std::vector<std::thread> threads;
+    std::atomic<int> failures = 0;
+    for (int board = 1; board <= 4; ++board)
+        threads.emplace_back([&store, &failures, board] {
+            for (int i = 0; i < 25; ++i) {
+                if (!store.Record(MakeSnapshot(board, 100 + i, 100 + i, {Ranked(First, 1 + i % 3)})).ok())
+                    ++failures;
+                if (store.KeywordHistory("315晚会", board).points.size() != static_cast<std::size_t>(i + 1))
+                    ++failures;
+            }
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(failures, 0);
+    EXPECT_EQ(store.KeywordSummary("315晚会").summary.snapshots, 100);
 }
 
 TEST(HistoryStore, AFullDiskFailsTheTransactionOnly) {
