@@ -1,6 +1,6 @@
-// Recording one 51-row snapshot, and one keyword's history on a generated year of 10-minute snapshots of the
-// real-time board. The year file is made on the first run through HistoryStore::Record, as a collector would
-// make it, and kept for later runs and for bench/history_side_by_side.sh.
+// Recording one 51-row snapshot, and one keyword's history and a month's pruning on a generated year of
+// 10-minute snapshots of the real-time board. The year file is made on the first run through HistoryStore::Record, as a
+// collector would make it, and kept for later runs and for bench/history_side_by_side.sh.
 //
 //     history_bench [benchmark flags] [YEAR_FILE]     (default: history-year.sqlite3 in the current folder)
 
@@ -184,6 +184,32 @@ void HistoryCommand(benchmark::State& state, const std::string& path, const std:
     state.counters["bytes"] = static_cast<double>(bytes);
 }
 
+// What `--prune-history 335` does at the end of the year: remove its first month, then compact the file. One
+// run on a fresh copy of the year file; the copy is not timed.
+void PruneMonth(benchmark::State& state, const std::string& yearPath) {
+    TempFolder folder;
+    const std::string path = (folder.path / "history.sqlite3").string();
+    const auto endOfYear = std::chrono::system_clock::time_point(
+        std::chrono::seconds(bench::YearStart + std::int64_t{bench::SnapshotsPerYear} * 600));
+    int removed = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        fs::remove(path);
+        fs::copy_file(yearPath, path);
+        history::HistoryStore store(path);
+        const bool opened = store.Open().ok();
+        state.ResumeTiming();
+        const history::PruneResult result = store.Prune(335, endOfYear);
+        if (!opened || !result.outcome.ok() || !result.compacted) {
+            state.SkipWithError("the prune failed");
+            return;
+        }
+        removed = result.snapshotsRemoved;
+    }
+    state.counters["removed"] = removed;
+    state.counters["file_MB"] = StoredSize(path) / 1e6;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -207,6 +233,9 @@ int main(int argc, char** argv) {
         ->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("HistoryCommand/longest", HistoryCommand, yearPath, facts.longest)
         ->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("PruneMonth/year_file", PruneMonth, yearPath)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(1);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
 }
