@@ -109,9 +109,14 @@ std::string DefaultHistoryPath() {
 // The open connection with the statements every call reuses.
 struct HistoryStore::Session {
     explicit Session(sqlite::Connection opened)
-        : db(std::move(opened))
-        , history(db.Prepare(HistorySql))
-        , summary(db.Prepare(SummarySql)) {}
+        : db(std::move(opened)) {}
+
+    // Prepared on first use: a command that asks one question prepares one statement.
+    sqlite::Statement& Query(sqlite::Statement& statement, std::string_view sql) {
+        if (!statement)
+            statement = db.Prepare(sql);
+        return statement;
+    }
 
     void PrepareWriting() {
         previousSnapshot = db.Prepare(
@@ -377,7 +382,7 @@ HistoryResult HistoryStore::KeywordHistory(std::string_view keyword, std::option
     if (!result.outcome.ok() || !m_session)
         return result;
     try {
-        sqlite::Statement& query = m_session->history;
+        sqlite::Statement& query = m_session->Query(m_session->history, HistorySql);
         BindKeywordAndBoard(query, keyword, boardId);
         while (query.Step())
             result.points.push_back(ReadPoint(query));
@@ -396,7 +401,7 @@ SummaryResult HistoryStore::KeywordSummary(std::string_view keyword, std::option
     if (!result.outcome.ok() || !m_session)
         return result;
     try {
-        sqlite::Statement& query = m_session->summary;
+        sqlite::Statement& query = m_session->Query(m_session->summary, SummarySql);
         BindKeywordAndBoard(query, keyword, boardId);
         if (query.Step() && query.Integer(0) > 0) {
             HistorySummary& summary = result.summary;

@@ -68,6 +68,8 @@ public:
     Statement(const Statement&) = delete;
     Statement& operator=(const Statement&) = delete;
 
+    explicit operator bool() const { return m_statement != nullptr; }
+
     void Bind(int index, std::int64_t value);
     void Bind(int index, std::string_view text);
     void Bind(int index, std::optional<std::int64_t> value);
