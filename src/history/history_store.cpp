@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <set>
+#include <thread>
 #include <utility>
 
 #include <pwd.h>
@@ -87,6 +88,24 @@ void BindKeywordAndBoard(sqlite::Statement& statement, std::string_view keyword,
         statement.Bind(statement.ParameterIndex(":board"), static_cast<std::int64_t>(*boardId));
     else
         statement.BindNull(statement.ParameterIndex(":board"));
+}
+
+// Switches the file to WAL and returns the journal mode it ends in. Switching a new file needs it to itself,
+// and SQLite answers busy at once, without its busy handler, while another program has the file open (two
+// programs opening a new file at once): so this waits here, up to the busy time-out. A file already in WAL
+// mode never waits.
+std::string EnableWal(sqlite::Connection& db, std::chrono::milliseconds busyTimeout) {
+    const auto deadline = std::chrono::steady_clock::now() + busyTimeout;
+    for (;;) {
+        try {
+            sqlite::Statement journal = db.Prepare("PRAGMA journal_mode = WAL");
+            return journal.Step() ? journal.Text(0) : std::string();
+        } catch (const sqlite::Error& error) {
+            if (error.primary() != SQLITE_BUSY || std::chrono::steady_clock::now() >= deadline)
+                throw;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
 }
 
 } // namespace
@@ -261,10 +280,8 @@ Outcome HistoryStore::OpenLocked() {
         db.Execute("PRAGMA foreign_keys = ON");
         // WAL lets the window read while a collector writes. With it, synchronous=NORMAL keeps the file
         // consistent through any crash; only the last snapshots before a power cut can be lost.
-        sqlite::Statement journal = db.Prepare("PRAGMA journal_mode = WAL");
-        if (!journal.Step() || journal.Text(0) != "wal")
-            return Unavailable("历史记录不可用：无法启用预写日志。", "journal_mode: " + journal.Text(0));
-        journal = {};
+        if (const std::string mode = EnableWal(db, m_busyTimeout); mode != "wal")
+            return Unavailable("历史记录不可用：无法启用预写日志。", "journal_mode: " + mode);
         db.Execute("PRAGMA synchronous = NORMAL");
         if (RunMigrations(db, SchemaSteps()) == MigrationResult::Newer)
             return Unavailable("历史记录不可用：文件来自更新版本的程序，已原样保留。", "newer user_version");
@@ -281,6 +298,8 @@ Outcome HistoryStore::Fail(const std::exception& failure, Action action) {
     const auto* error = dynamic_cast<const sqlite::Error*>(&failure);
     const int code = error != nullptr ? error->primary() : SQLITE_ERROR;
     std::string detail = failure.what();
+    if (error != nullptr)
+        detail += " (" + std::to_string(error->code()) + ")";
     switch (code) {
     case SQLITE_BUSY:
     case SQLITE_LOCKED:
