@@ -21,9 +21,12 @@
 #include <QWindow>
 
 #include "app/cell_colour_delegate.h"
+#include "app/history_dialog.h"
 #include "app/refresh_delivery.h"
 #include "app/refresh_worker.h"
 #include "app/search_address.h"
+#include "history/board_snapshot.h"
+#include "history/history_store.h"
 #include "text/gbk_codec.h"
 
 namespace tovalen::app {
@@ -40,6 +43,8 @@ constexpr int BoardIdRole = Qt::UserRole;
 constexpr QRect BoardTreeGeometry(0, 0, 120, 545);
 constexpr QRect RankListGeometry(120, 0, 319, 546);
 constexpr int StatusBarHeight = 20;
+/// How long the history dialog waits for a file that another program holds whole (a compaction).
+constexpr std::chrono::milliseconds HistoryReadTimeout{250};
 
 QString FromUtf8(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
@@ -107,7 +112,9 @@ MainWindow::MainWindow(boards::SiteAddresses site)
     m_rankList->viewport()->installEventFilter(this);
 
     m_delivery = std::make_shared<RefreshDelivery>(
-        this, [this](std::uint64_t request, const boards::BoardOutcome& result) { ApplyRefresh(request, result); });
+        this, [this](std::uint64_t request, const boards::BoardOutcome& result, const std::string& historyLine) {
+            ApplyRefresh(request, result, historyLine);
+        });
 
     CentreOnScreen();
 }
@@ -200,6 +207,10 @@ void MainWindow::BuildKeywordMenu() {
     web->setObjectName(u"webSearchAction"_s);
     QAction* microblog = m_keywordMenu->addAction(u"微博搜索热点词(&B)"_s, this, &MainWindow::OpenMicroblogSearch);
     microblog->setObjectName(u"microblogSearchAction"_s);
+    m_keywordMenu->addSeparator();
+    m_historyAction = m_keywordMenu->addAction(u"历史走势(&H)"_s, this, &MainWindow::ShowKeywordHistory);
+    m_historyAction->setObjectName(u"historyAction"_s);
+    m_historyAction->setEnabled(false);
 }
 
 // The outer frame is centred when the platform knows the frame before the first show; otherwise (X11
@@ -240,7 +251,7 @@ void MainWindow::StartRefresh() {
     // A newer request makes every older one stale: its rows, colours and clipboard text are dropped
     // when they arrive, so two boards never mix in the list.
     ++m_latestRequest;
-    StartRefreshWorker(m_currentBoardId, m_fetchOptions, m_latestRequest, m_delivery);
+    StartRefreshWorker(m_currentBoardId, m_fetchOptions, m_latestRequest, m_delivery, m_history);
 }
 
 // Before the first refresh there is no board to show again.
@@ -252,7 +263,8 @@ void MainWindow::RefreshShownBoard() {
     StartRefresh();
 }
 
-void MainWindow::ApplyRefresh(std::uint64_t request, const boards::BoardOutcome& outcome) {
+void MainWindow::ApplyRefresh(std::uint64_t request, const boards::BoardOutcome& outcome,
+                              const std::string& historyLine) {
     if (request != m_latestRequest) {
         emit refreshDelivered(request, false);
         return;
@@ -285,10 +297,11 @@ void MainWindow::ApplyRefresh(std::uint64_t request, const boards::BoardOutcome&
         m_errorMessage = box;
     }
 
-    // A refresh that ends without rows, or whose download failed, says why. One that went well leaves the
-    // status bar alone, but takes away the line of an earlier failure, which no longer holds.
-    if (!outcome.statusLine.empty()) {
-        SetStatusText(FromUtf8(outcome.statusLine));
+    // A refresh that ends without rows, or whose download failed, says why; so does one that the history
+    // could not keep. One that went well leaves the status bar alone, but takes away the line of an earlier
+    // failure, which no longer holds.
+    if (const std::string& line = outcome.statusLine.empty() ? historyLine : outcome.statusLine; !line.empty()) {
+        SetStatusText(FromUtf8(line));
         m_refreshFailureShown = true;
     } else if (m_refreshFailureShown) {
         SetStatusText(QString());
@@ -351,6 +364,26 @@ void MainWindow::OpenMicroblogSearch() {
     const QString keyword = SelectedKeyword();
     m_urlOpener(MicroblogSearchAddress(keyword));
     SetStatusText(u"已打开微博搜索["_s + keyword + u"]，请在浏览器查看。"_s);
+}
+
+// The dialog reads with a connection of its own: in WAL mode a reader never waits for the refreshes'
+// writes, and it waits only a moment for another program that holds the whole file, so the UI thread is
+// never held up for long.
+void MainWindow::ShowKeywordHistory() {
+    if (!m_history || SelectedRow() < 0)
+        return;
+    const QString keyword = SelectedKeyword();
+    const std::string text = keyword.toStdString();
+    history::HistoryStore reader(m_history->path(), history::HistoryStore::Mode::ReadOnly, HistoryReadTimeout);
+    auto* dialog = new HistoryDialog(keyword, FromUtf8(history::BoardName(m_currentBoardId)),
+                                     reader.KeywordHistory(text, m_currentBoardId),
+                                     reader.KeywordSummary(text, m_currentBoardId), this);
+    dialog->show();
+}
+
+void MainWindow::SetHistory(std::shared_ptr<history::HistoryStore> store) {
+    m_history = std::move(store);
+    m_historyAction->setEnabled(m_history != nullptr);
 }
 
 // A double-click where no row is selected (an empty list, before any row was chosen) copies nothing: it

@@ -16,6 +16,7 @@
 #include "listcolour/cell_colour_registry.h"
 
 class QAbstractItemDelegate;
+class QAction;
 class QLabel;
 class QMenu;
 class QMessageBox;
@@ -23,6 +24,10 @@ class QStatusBar;
 class QTableWidget;
 class QTreeWidget;
 class QUrl;
+
+namespace tovalen::history {
+class HistoryStore;
+}
 
 namespace tovalen::app {
 
@@ -61,6 +66,9 @@ public:
     void CopyKeyword();
     void OpenWebSearch();
     void OpenMicroblogSearch();
+    /// KeywordMenu's history item: a non-modal HistoryDialog of the selected keyword on the board shown;
+    /// nothing when no row is selected or the window has no history.
+    void ShowKeywordHistory();
     /// Double-click in the ranking list: copies the keyword without a status text; nothing when no row
     /// is selected.
     void CopyKeywordQuietly();
@@ -71,10 +79,14 @@ public:
     /// The number of the latest refresh started; results of any other number are stale.
     std::uint64_t LatestRequest() const { return m_latestRequest; }
     void SetUrlOpener(UrlOpener opener);
+    /// Refreshes record their rows in `store` (on their worker threads) and the history item reads it; without
+    /// a store, the default, nothing is recorded and the item is disabled.
+    void SetHistory(std::shared_ptr<history::HistoryStore> store);
 
     /// Applies a finished refresh in one step (rows, cell colours, clipboard text, error message, the status
-    /// line of a refresh that failed), or drops it when a newer refresh has been started since.
-    void ApplyRefresh(std::uint64_t request, const boards::BoardOutcome& result);
+    /// line of a refresh that failed or that the history could not keep), or drops it when a newer refresh has
+    /// been started since.
+    void ApplyRefresh(std::uint64_t request, const boards::BoardOutcome& result, const std::string& historyLine = {});
 
     /// Puts the paint-time cell colour lookup on the ranking list; removed again when the window closes.
     bool InstallCellColourDraw() override;
@@ -104,12 +116,14 @@ private:
     std::uint64_t m_latestRequest = 0;
     std::shared_ptr<RefreshDelivery> m_delivery;
     UrlOpener m_urlOpener;
+    std::shared_ptr<history::HistoryStore> m_history;
 
     QTreeWidget* m_boardTree = nullptr;
     QTableWidget* m_rankList = nullptr;
     QStatusBar* m_statusBar = nullptr;
     QLabel* m_statusText = nullptr;
     QMenu* m_keywordMenu = nullptr;
+    QAction* m_historyAction = nullptr;
     QPointer<QMessageBox> m_errorMessage;
 
     std::unique_ptr<QtListControl> m_rankListControl;

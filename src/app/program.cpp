@@ -1,6 +1,7 @@
 #include "app/program.h"
 
 #include <cstdlib>
+#include <memory>
 #include <utility>
 
 #include <QApplication>
@@ -11,7 +12,8 @@
 
 namespace tovalen::app {
 
-void RunProgram(char* programName, boards::SiteAddresses site, const std::function<void(MainWindow&)>& whenShown) {
+void RunProgram(char* programName, boards::SiteAddresses site, const std::function<void(MainWindow&)>& whenShown,
+                const std::string& historyPath) {
     // Qt sees the program name alone, so no argument changes what the program does.
     int qtArgc = 1;
     char* qtArgv[] = {programName, nullptr};
@@ -22,6 +24,9 @@ void RunProgram(char* programName, boards::SiteAddresses site, const std::functi
         std::at_quick_exit(listcolour::ReleaseCellColourRegistry);
 
         MainWindow window(std::move(site));
+        // The file is opened by the first refresh that has rows to record, on its worker thread.
+        if (!historyPath.empty())
+            window.SetHistory(std::make_shared<history::HistoryStore>(historyPath));
         window.setWindowIcon(QIcon::fromTheme(QStringLiteral("tovalen"), QIcon(QStringLiteral(":/tovalen.svg"))));
         window.OnMainWindowCreated();
         window.show();

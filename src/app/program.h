@@ -5,6 +5,7 @@
 #include <string>
 
 #include "boards/fetch_board.h"
+#include "history/history_store.h"
 
 namespace tovalen::app {
 
@@ -14,8 +15,10 @@ class MainWindow;
 /// created event, shows it and runs the event loop until it is closed; then ends the process with
 /// std::quick_exit, so refreshes still downloading end with it. Command-line arguments are not read.
 /// `site` is the real site but in tests. `whenShown`, if set, runs once the window is shown (tests use it
-/// to reach the window).
+/// to reach the window). Refreshes are recorded in the history file at `historyPath`, the user's own by
+/// default; an empty path records nothing.
 [[noreturn]] void RunProgram(char* programName, boards::SiteAddresses site,
-                             const std::function<void(MainWindow&)>& whenShown = {});
+                             const std::function<void(MainWindow&)>& whenShown = {},
+                             const std::string& historyPath = history::DefaultHistoryPath());
 
 } // namespace tovalen::app

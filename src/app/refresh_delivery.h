@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <string>
 
 #include "boards/fetch_board.h"
 
@@ -19,14 +20,17 @@ namespace tovalen::app {
 /// through that lock and not through the event queue alone.
 class RefreshDelivery : public std::enable_shared_from_this<RefreshDelivery> {
 public:
-    using Handler = std::function<void(std::uint64_t request, const boards::BoardOutcome& result)>;
+    /// `historyLine` is what recording the refresh in the history had to say (unavailable, busy, a failed
+    /// write), or "".
+    using Handler =
+        std::function<void(std::uint64_t request, const boards::BoardOutcome& result, const std::string& historyLine)>;
 
     /// `handler` runs on `receiver`'s thread, through that thread's event loop. Create it with make_shared.
     RefreshDelivery(QObject* receiver, Handler handler);
 
     /// Queues `result` for the handler; does nothing once closed. Safe on any thread; never waits for
     /// the UI thread.
-    void Deliver(std::uint64_t request, std::unique_ptr<boards::BoardOutcome> result);
+    void Deliver(std::uint64_t request, std::unique_ptr<boards::BoardOutcome> result, std::string historyLine = {});
 
     /// No delivery is queued after this returns. Call it on the receiver's thread before the receiver dies.
     void Close();
@@ -35,6 +39,7 @@ private:
     struct Finished {
         std::uint64_t request = 0;
         std::unique_ptr<boards::BoardOutcome> result;
+        std::string historyLine;
     };
     /// On the receiver's thread: hands the oldest queued result to the handler.
     void HandOver();

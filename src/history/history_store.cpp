@@ -35,7 +35,8 @@ JOIN entries AS e ON e.keyword_id = k.id
 JOIN snapshots AS s ON s.id = e.snapshot_id
 WHERE k.text = :keyword AND (:board IS NULL OR s.board = :board))sql";
 
-constexpr std::string_view LockedMessage = "历史记录库正被其他程序占用";
+constexpr std::string_view BusyRecordMessage = "历史记录库正被其他程序占用，本次刷新未记入历史。";
+constexpr std::string_view BusyMessage = "历史记录库正被其他程序占用，请稍后再试。";
 
 std::string HomeFolder() {
     if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0')
@@ -304,8 +305,7 @@ Outcome HistoryStore::Fail(const std::exception& failure, Action action) {
     case SQLITE_BUSY:
     case SQLITE_LOCKED:
         // Not kept: the next call tries again.
-        return {Status::Busy,
-                std::string(LockedMessage) + (action == Action::Record ? "，本次刷新未记入历史。" : "，请稍后再试。"),
+        return {Status::Busy, std::string(action == Action::Record ? BusyRecordMessage : BusyMessage),
                 std::move(detail)};
     case SQLITE_CORRUPT:
     case SQLITE_NOTADB:
@@ -333,8 +333,12 @@ Outcome HistoryStore::Fail(const std::exception& failure, Action action) {
 
 Outcome HistoryStore::Record(const Snapshot& snapshot) {
     std::lock_guard lock(m_mutex);
-    if (Outcome opened = OpenLocked(); !opened.ok())
+    if (Outcome opened = OpenLocked(); !opened.ok()) {
+        // Held up while opening, the snapshot is skipped all the same.
+        if (opened.status == Status::Busy)
+            opened.message = BusyRecordMessage;
         return opened;
+    }
     if (m_mode == Mode::ReadOnly)
         return {Status::Failed, "历史记录以只读方式打开，未记录。", "read-only store"};
 

@@ -254,7 +254,8 @@ void TestMainWindow::startsWithFixedLayout() {
     QStringList items;
     for (const QAction* action : f.menu->actions())
         items << (action->isSeparator() ? u"-"_s : action->text());
-    QCOMPARE(items, QStringList({u"复制热点词(&C)"_s, u"-"_s, u"百度搜索热点词(&E)"_s, u"微博搜索热点词(&B)"_s}));
+    QCOMPARE(items, QStringList({u"复制热点词(&C)"_s, u"-"_s, u"百度搜索热点词(&E)"_s, u"微博搜索热点词(&B)"_s, u"-"_s,
+                                 u"历史走势(&H)"_s}));
 
     // The created event fetched the real-time board.
     QCOMPARE(w.CurrentBoardUrl(), server.Prefix() + "1");

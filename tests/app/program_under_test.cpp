@@ -25,17 +25,21 @@ int main(int argc, char** argv) {
     const std::string_view boardPath = "/buzz?b=";
     site.todayApiPrefix =
         site.boardUrlPrefix.substr(0, site.boardUrlPrefix.rfind(boardPath)) + "/api/board?platform=pc&tab=";
-    tovalen::app::RunProgram(argv[0], site, [firstPaint](tovalen::app::MainWindow& window) {
-        if (firstPaint) {
-            window.installEventFilter(new CloseAfterFirstPaint(window));
-            return;
-        }
-        auto* input = new QSocketNotifier(STDIN_FILENO, QSocketNotifier::Read, &window);
-        QObject::connect(input, &QSocketNotifier::activated, &window, [&window, input] {
-            char buffer[64];
-            [[maybe_unused]] const ssize_t got = ::read(STDIN_FILENO, buffer, sizeof buffer);
-            input->setEnabled(false);
-            window.close();
-        });
-    });
+    // No history: the tests' boards must not land in the history of whoever runs them.
+    tovalen::app::RunProgram(
+        argv[0], site,
+        [firstPaint](tovalen::app::MainWindow& window) {
+            if (firstPaint) {
+                window.installEventFilter(new CloseAfterFirstPaint(window));
+                return;
+            }
+            auto* input = new QSocketNotifier(STDIN_FILENO, QSocketNotifier::Read, &window);
+            QObject::connect(input, &QSocketNotifier::activated, &window, [&window, input] {
+                char buffer[64];
+                [[maybe_unused]] const ssize_t got = ::read(STDIN_FILENO, buffer, sizeof buffer);
+                input->setEnabled(false);
+                window.close();
+            });
+        },
+        std::string());
 }

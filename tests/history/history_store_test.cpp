@@ -336,6 +336,10 @@ TEST(HistoryStore, WaitsForALockedFileThenSkipsTheSnapshot) {
     // Reading does not wait for a writer.
     EXPECT_EQ(store.KeywordHistory("315晚会").points.size(), 1u);
 
+    // A store that meets the lock while opening the file skips the snapshot with the same words.
+    HistoryStore second(path);
+    EXPECT_EQ(second.Record(MakeSnapshot(1, 250, 250, {Second})).message, outcome.message);
+
     holder.stop();
     EXPECT_EQ(store.Record(MakeSnapshot(1, 300, 300, {Second})).status, Status::Ok);
     EXPECT_EQ(store.KeywordHistory("鸡爪公司").points, std::vector<HistoryPoint>{Point(300, 1, Second)});
