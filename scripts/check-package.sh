@@ -55,7 +55,7 @@ version="$(dpkg-deb -f "$deb" Version)"
 [ "$deb" = "build/app/tovalen_${version}_amd64.deb" ] || fail "$deb does not carry its version $version"
 depends="$(dpkg-deb -f "$deb" Depends)"
 echo "package: $deb depends on: $depends"
-for library in libqt6widgets6 libcurl4 libpcre2-16-0; do
+for library in libqt6widgets6 libcurl4 libpcre2-16-0 libsqlite3-0 libqt6charts6; do
     grep -qE "(^|, )$library( |,|$)" <<<"$depends" || fail "the dependencies computed from the binary lack $library"
 done
 # lintian is not in the test set (it brings 150 packages); where it is installed, its errors fail the check.
