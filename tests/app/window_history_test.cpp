@@ -4,9 +4,8 @@
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include <QAction>
@@ -27,25 +26,19 @@
 #include "board_page_server.h"
 #include "history/history_store.h"
 #include "support/child_process.h"
+#include "support/pages.h"
 
 using namespace Qt::StringLiterals;
 using tovalen::app::HistoryDialog;
 using tovalen::app::MainWindow;
 using tovalen::history::HistoryStore;
-using tovalen::testing::BoardPageServer;
+using tovalen::testsupport::BoardPageServer;
+using tovalen::testsupport::FixturePage;
+using tovalen::testsupport::ReadFileBytes;
 
 namespace {
 
 constexpr int Delivery = 15000; // bound for a refresh to come back, generous for sanitizer builds
-
-std::string FileBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-std::string FixturePage(const char* name) {
-    return FileBytes(std::string(TOVALEN_FIXTURES) + "/" + name);
-}
 
 // The first column of the first row of `sql` on the file, read with a connection of its own; -1 on failure.
 long long QueryFile(const std::string& path, const char* sql) {
@@ -165,7 +158,8 @@ void TestWindowHistory::damagedFileStaysUntouchedAndTheBoardShows() {
         QVERIFY(damaged.open(QIODevice::WriteOnly));
         damaged.write(QByteArray(16384, 'x'));
     }
-    const std::string before = FileBytes(path.toStdString());
+    const std::optional<std::string> before = ReadFileBytes(path.toStdString());
+    QVERIFY(before);
     RecordingWindow f(path.toStdString());
     QVERIFY(f.WaitForDelivery(1));
     QCOMPARE(f.list->rowCount(), 50);
@@ -177,7 +171,7 @@ void TestWindowHistory::damagedFileStaysUntouchedAndTheBoardShows() {
     QVERIFY(dialog != nullptr);
     QCOMPARE(dialog->findChild<QLabel*>(u"noHistory"_s)->text(), u"历史记录不可用：文件已损坏，已原样保留。"_s);
     dialog->close();
-    QVERIFY(FileBytes(path.toStdString()) == before);
+    QVERIFY(ReadFileBytes(path.toStdString()) == before);
 }
 
 void TestWindowHistory::lockedFileNeverHoldsUpTheWindow() {
@@ -210,7 +204,7 @@ void TestWindowHistory::lockedFileNeverHoldsUpTheWindow() {
     QVERIFY2(deliveredAfter >= 1000, "the worker waited for the lock before it delivered");
     QVERIFY2(longestGap < 1000, qPrintable(u"the UI thread stood still for %1 ms"_s.arg(longestGap)));
 
-    holder.stop();
+    holder.Stop();
     f.window.RefreshShownBoard();
     QVERIFY(f.WaitForDelivery(2));
     QCOMPARE(StatusText(f.window), QString());

@@ -12,7 +12,7 @@
 namespace tovalen::history {
 namespace {
 
-using testkit::At;
+using testsupport::At;
 
 boards::BoardRow Row(std::string rank, std::string keyword, boards::Mark mark, std::string index, boards::Trend trend,
                      bool pinned = false) {
@@ -83,7 +83,7 @@ TEST(BoardSnapshot, KeepsNothingOfAFetchWithoutAWholeBoard) {
 
 TEST(BoardSnapshot, RecordsAFetchOnce) {
     testsupport::TempDir dir;
-    HistoryStore store(dir.file("history.sqlite3"));
+    HistoryStore store(dir.File("history.sqlite3"));
     const boards::BoardOutcome designed =
         Outcome(boards::RowSource::DesignedPage, {Row("1", "词", boards::Mark::New, "42", boards::Trend::Up)});
     const auto before = std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now());

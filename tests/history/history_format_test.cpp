@@ -13,7 +13,7 @@
 namespace tovalen::history {
 namespace {
 
-using testkit::At;
+using testsupport::At;
 
 // Fixes the local time zone for one test and restores the old one afterwards.
 class LocalZone {

@@ -19,15 +19,16 @@
 #include "history/schema.h"
 #include "history_test_data.h"
 #include "support/child_process.h"
+#include "support/pages.h"
 #include "support/temp_dir.h"
 
 namespace tovalen::history {
 namespace {
 
-using testkit::At;
-using testkit::FileBytes;
-using testkit::MakeSnapshot;
+using testsupport::At;
 using testsupport::ChildProcess;
+using testsupport::MakeSnapshot;
+using testsupport::ReadFileBytes;
 using testsupport::RunProgram;
 using testsupport::TempDir;
 
@@ -68,7 +69,7 @@ std::uintmax_t StoredSize(const std::string& path) {
 
 TEST(HistoryStore, RecordsSnapshotsAndAnswersPerBoardAndOverAll) {
     TempDir dir;
-    const std::string path = dir.file("data/tovalen/history.sqlite3");
+    const std::string path = dir.File("data/tovalen/history.sqlite3");
     HistoryStore store(path);
     ASSERT_EQ(store.Record(MakeSnapshot(1, 1000, 990, {Pinned, First, Second, Third})).status, Status::Ok);
     ASSERT_EQ(store.Record(MakeSnapshot(1, 1600, 1590, {Ranked(Second, 1), Ranked(First, 2)})).status, Status::Ok);
@@ -148,7 +149,7 @@ TEST(HistoryStore, SkipsASnapshotEqualToTheBoardsPreviousOne) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TempDir dir;
-        HistoryStore store(dir.file("history.sqlite3"));
+        HistoryStore store(dir.File("history.sqlite3"));
         ASSERT_TRUE(store.Record(MakeSnapshot(1, 100, 500, rows)).ok());
         ASSERT_TRUE(store.Record(MakeSnapshot(2, 100, std::nullopt, rows)).ok());
         EXPECT_EQ(store.Record(c.next).status, c.expected);
@@ -159,7 +160,7 @@ TEST(HistoryStore, SkipsASnapshotEqualToTheBoardsPreviousOne) {
 
 TEST(HistoryStore, ComparesWithTheLatestSnapshotOfTheBoardOnly) {
     TempDir dir;
-    HistoryStore store(dir.file("history.sqlite3"));
+    HistoryStore store(dir.File("history.sqlite3"));
     ASSERT_TRUE(store.Record(MakeSnapshot(2, 100, std::nullopt, {First})).ok());
     ASSERT_TRUE(store.Record(MakeSnapshot(2, 200, std::nullopt, {Second})).ok());
     ASSERT_TRUE(store.Record(MakeSnapshot(5, 250, std::nullopt, {First})).ok());
@@ -171,7 +172,7 @@ TEST(HistoryStore, ComparesWithTheLatestSnapshotOfTheBoardOnly) {
 
 TEST(HistoryStore, KeepsARepeatedRowOnce) {
     TempDir dir;
-    HistoryStore store(dir.file("history.sqlite3"));
+    HistoryStore store(dir.File("history.sqlite3"));
     Entry again = First;
     again.searchIndex = 5;
     ASSERT_EQ(store.Record(MakeSnapshot(1, 100, 1, {First, again, Ranked(First, 9)})).status, Status::Ok);
@@ -186,7 +187,7 @@ TEST(HistoryStore, KeepsARepeatedRowOnce) {
 
 TEST(HistoryStore, ReadingOrPruningNoHistoryCreatesNoFile) {
     TempDir dir;
-    const std::string path = dir.file("missing/history.sqlite3");
+    const std::string path = dir.File("missing/history.sqlite3");
     HistoryStore reader(path, HistoryStore::Mode::ReadOnly);
     const HistoryResult result = reader.KeywordHistory("315晚会");
     EXPECT_TRUE(result.outcome.ok());
@@ -238,7 +239,7 @@ TEST(HistoryStore, DefaultPathFollowsXdgDataHome) {
 TEST(HistoryStore, LeavesAnUnusableFileUntouched) {
     TempDir dir;
     // A real history whose entries pages are overwritten in the middle of the file.
-    const std::string damagedPath = dir.file("damaged.sqlite3");
+    const std::string damagedPath = dir.File("damaged.sqlite3");
     {
         HistoryStore store(damagedPath);
         for (int i = 0; i < 40; ++i) {
@@ -250,18 +251,18 @@ TEST(HistoryStore, LeavesAnUnusableFileUntouched) {
     }
     // Closing the last connection moved everything into the file itself.
     ASSERT_FALSE(std::filesystem::exists(damagedPath + "-wal"));
-    const std::string healthy = FileBytes(damagedPath);
+    const std::string healthy = ReadFileBytes(damagedPath).value_or("");
     constexpr std::size_t PageSize = 4096;
     ASSERT_GT(healthy.size(), 10 * PageSize);
     std::string damaged = healthy;
     const std::size_t middlePage = healthy.size() / PageSize / 2;
     std::fill_n(damaged.begin() + static_cast<std::ptrdiff_t>(middlePage * PageSize), PageSize,
                 static_cast<char>(0xA5));
-    ASSERT_TRUE(dir.write("damaged.sqlite3", damaged));
-    ASSERT_TRUE(dir.write("truncated.sqlite3", healthy.substr(0, 3 * PageSize)));
+    ASSERT_TRUE(dir.Write("damaged.sqlite3", damaged));
+    ASSERT_TRUE(dir.Write("truncated.sqlite3", healthy.substr(0, 3 * PageSize)));
 
     // Another program's database at the history path.
-    const std::string foreignPath = dir.file("foreign.sqlite3");
+    const std::string foreignPath = dir.File("foreign.sqlite3");
     {
         sqlite3* db = nullptr;
         ASSERT_EQ(sqlite3_open(foreignPath.c_str(), &db), SQLITE_OK);
@@ -270,7 +271,7 @@ TEST(HistoryStore, LeavesAnUnusableFileUntouched) {
         sqlite3_close(db);
     }
     // A history written by a later version of the program.
-    const std::string newerPath = dir.file("newer.sqlite3");
+    const std::string newerPath = dir.File("newer.sqlite3");
     {
         HistoryStore store(newerPath);
         ASSERT_TRUE(store.Record(MakeSnapshot(1, 100, 1, {First})).ok());
@@ -281,16 +282,17 @@ TEST(HistoryStore, LeavesAnUnusableFileUntouched) {
         sqlite3_exec(db, "PRAGMA user_version = 99; PRAGMA journal_mode = DELETE", nullptr, nullptr, nullptr);
         sqlite3_close(db);
     }
-    std::string header = FileBytes(newerPath).substr(0, 100);
+    const std::string header = ReadFileBytes(newerPath).value_or("").substr(0, 100);
 
-    ASSERT_TRUE(dir.write("garbage.sqlite3", std::string(8192, 'x')));
-    ASSERT_TRUE(dir.write("header-only.sqlite3", header));
+    ASSERT_TRUE(dir.Write("garbage.sqlite3", std::string(8192, 'x')));
+    ASSERT_TRUE(dir.Write("header-only.sqlite3", header));
 
     for (const char* name : {"damaged.sqlite3", "foreign.sqlite3", "newer.sqlite3", "garbage.sqlite3",
                              "truncated.sqlite3", "header-only.sqlite3"}) {
         SCOPED_TRACE(name);
-        const std::string path = dir.file(name);
-        const std::string before = FileBytes(path);
+        const std::string path = dir.File(name);
+        const std::optional<std::string> before = ReadFileBytes(path);
+        ASSERT_TRUE(before);
         for (const HistoryStore::Mode mode : {HistoryStore::Mode::ReadWrite, HistoryStore::Mode::ReadOnly}) {
             HistoryStore store(path, mode);
             const Outcome recorded = store.Record(MakeSnapshot(1, 5000, 5000, {First}));
@@ -310,19 +312,19 @@ TEST(HistoryStore, LeavesAnUnusableFileUntouched) {
             const bool readerWorks = mode == HistoryStore::Mode::ReadOnly && history.outcome.ok();
             EXPECT_EQ(store.Prune(0).outcome.status, readerWorks ? Status::Failed : Status::Unavailable);
         }
-        EXPECT_TRUE(FileBytes(path) == before) << "the file changed";
+        EXPECT_TRUE(ReadFileBytes(path) == before) << "the file changed";
     }
 }
 
 TEST(HistoryStore, WaitsForALockedFileThenSkipsTheSnapshot) {
     TempDir dir;
-    const std::string path = dir.file("history.sqlite3");
+    const std::string path = dir.File("history.sqlite3");
     HistoryStore store(path);
     ASSERT_TRUE(store.Record(MakeSnapshot(1, 100, 100, {First})).ok());
 
-    const std::string ready = dir.file("locked");
+    const std::string ready = dir.File("locked");
     ChildProcess holder({HISTORY_HELPER, "hold-lock", path, ready});
-    for (int i = 0; i < 1000 && !std::filesystem::exists(ready) && holder.running(); ++i)
+    for (int i = 0; i < 1000 && !std::filesystem::exists(ready) && holder.Running(); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     ASSERT_TRUE(std::filesystem::exists(ready)) << "the helper did not take the lock";
 
@@ -340,7 +342,7 @@ TEST(HistoryStore, WaitsForALockedFileThenSkipsTheSnapshot) {
     HistoryStore second(path);
     EXPECT_EQ(second.Record(MakeSnapshot(1, 250, 250, {Second})).message, outcome.message);
 
-    holder.stop();
+    holder.Stop();
     EXPECT_EQ(store.Record(MakeSnapshot(1, 300, 300, {Second})).status, Status::Ok);
     EXPECT_EQ(store.KeywordHistory("鸡爪公司").points, std::vector<HistoryPoint>{Point(300, 1, Second)});
 }
@@ -348,11 +350,11 @@ TEST(HistoryStore, WaitsForALockedFileThenSkipsTheSnapshot) {
 TEST(HistoryStore, TwoProcessesRecordAtOnce) {
     TempDir dir;
     // Both start on a file that does not exist yet, so they also race to create and migrate it.
-    const std::string path = dir.file("new/history.sqlite3");
+    const std::string path = dir.File("new/history.sqlite3");
     ChildProcess first({HISTORY_HELPER, "record", path, "1", "200", "1000000"});
     ChildProcess second({HISTORY_HELPER, "record", path, "2", "200", "2000000"});
-    EXPECT_EQ(first.wait(), 0);
-    EXPECT_EQ(second.wait(), 0);
+    EXPECT_EQ(first.Wait(), 0);
+    EXPECT_EQ(second.Wait(), 0);
     EXPECT_EQ(QueryFile(path, "SELECT count(*) FROM snapshots WHERE board = 1"), 200);
     EXPECT_EQ(QueryFile(path, "SELECT count(*) FROM snapshots WHERE board = 2"), 200);
     EXPECT_EQ(QueryFile(path, "SELECT count(*) FROM entries"), 400 * 51);
@@ -363,7 +365,7 @@ TEST(HistoryStore, TwoProcessesRecordAtOnce) {
 // The window's refreshes each run on a thread of their own and share one store.
 TEST(HistoryStore, ThreadsShareOneStore) {
     TempDir dir;
-    HistoryStore store(dir.file("history.sqlite3"));
+    HistoryStore store(dir.File("history.sqlite3"));
     std::vector<std::thread> threads;
     std::atomic<int> failures = 0;
     for (int board = 1; board <= 4; ++board)
@@ -383,7 +385,7 @@ TEST(HistoryStore, ThreadsShareOneStore) {
 
 TEST(HistoryStore, AFullDiskFailsTheTransactionOnly) {
     TempDir dir;
-    const std::string path = dir.file("history.sqlite3");
+    const std::string path = dir.File("history.sqlite3");
     {
         HistoryStore store(path);
         ASSERT_TRUE(store.Record(MakeSnapshot(1, 100, 100, {First, Second})).ok());
@@ -401,7 +403,7 @@ TEST(HistoryStore, AFullDiskFailsTheTransactionOnly) {
 
 TEST(HistoryStore, PrunesOldSnapshotsAndTheirKeywords) {
     TempDir dir;
-    const std::string path = dir.file("history.sqlite3");
+    const std::string path = dir.File("history.sqlite3");
     HistoryStore store(path);
     const std::int64_t day = 86400;
     const std::int64_t now = 1'773'617'488;

@@ -12,13 +12,14 @@
 #include "history/schema.h"
 #include "history/sqlite_handle.h"
 #include "history_test_data.h"
+#include "support/pages.h"
 #include "support/temp_dir.h"
 
 namespace tovalen::history {
 namespace {
 
-using testkit::FileBytes;
-using testkit::MakeSnapshot;
+using testsupport::MakeSnapshot;
+using testsupport::ReadFileBytes;
 using testsupport::TempDir;
 
 // Three steps of a small made-up schema: a table, a column filled from the old data, an index.
@@ -59,7 +60,7 @@ TEST(Schema, MigratesFromEveryOlderVersionInOneStep) {
                          Case{2, MigrationResult::Migrated}, Case{3, MigrationResult::UpToDate}}) {
         SCOPED_TRACE(c.from);
         TempDir dir;
-        sqlite::Connection db(dir.file("test.sqlite3"), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+        sqlite::Connection db(dir.File("test.sqlite3"), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
         if (c.from > 0) {
             // A file left by an older program: its steps ran and its version says so.
             ASSERT_EQ(RunMigrations(db, std::span(TestSteps).first(c.from)), MigrationResult::Migrated);
@@ -76,7 +77,7 @@ TEST(Schema, MigratesFromEveryOlderVersionInOneStep) {
 
 TEST(Schema, AFailingStepRollsBackEveryStep) {
     TempDir dir;
-    sqlite::Connection db(dir.file("test.sqlite3"), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    sqlite::Connection db(dir.File("test.sqlite3"), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
     ASSERT_EQ(RunMigrations(db, std::span(TestSteps).first(1)), MigrationResult::Migrated);
     const std::string_view broken[] = {TestSteps[0], TestSteps[1], "CREATE INDEX nowhere ON missing (x);"};
     EXPECT_THROW(RunMigrations(db, broken), sqlite::Error);
@@ -88,23 +89,24 @@ TEST(Schema, AFailingStepRollsBackEveryStep) {
 
 TEST(Schema, LeavesAFileOfALaterVersionAlone) {
     TempDir dir;
-    const std::string path = dir.file("test.sqlite3");
+    const std::string path = dir.File("test.sqlite3");
     {
         sqlite::Connection db(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
         ASSERT_EQ(RunMigrations(db, TestSteps), MigrationResult::Migrated);
     }
-    const std::string before = FileBytes(path);
+    const std::optional<std::string> before = ReadFileBytes(path);
+    ASSERT_TRUE(before);
     sqlite::Connection db(path, SQLITE_OPEN_READWRITE);
     EXPECT_EQ(RunMigrations(db, std::span(TestSteps).first(2)), MigrationResult::Newer);
     EXPECT_EQ(ReadState(db).version, 3);
-    EXPECT_TRUE(FileBytes(path) == before);
+    EXPECT_TRUE(ReadFileBytes(path) == before);
 }
 
 // The real steps: an empty file, as another program may have left it, becomes a history.
 TEST(Schema, TheStoreMigratesAnEmptyFile) {
     TempDir dir;
-    ASSERT_TRUE(dir.write("history.sqlite3", ""));
-    HistoryStore store(dir.file("history.sqlite3"));
+    ASSERT_TRUE(dir.Write("history.sqlite3", ""));
+    HistoryStore store(dir.File("history.sqlite3"));
     ASSERT_TRUE(store.Record(MakeSnapshot(1, 100, 100, {{1, "词", Mark::None, std::nullopt, Trend::None}})).ok());
     sqlite::Connection db(store.path(), SQLITE_OPEN_READONLY);
     EXPECT_EQ(db.QueryInteger("PRAGMA user_version"), static_cast<std::int64_t>(SchemaSteps().size()));
