@@ -177,7 +177,7 @@ void HistoryCommand(benchmark::State& state, const std::string& path, const std:
     for (auto _ : state) {
         history::HistoryStore store(path, history::HistoryStore::Mode::ReadOnly);
         const history::HistoryResult result = store.KeywordHistory(keyword);
-        const std::string text = history::FormatHistory(result.points, history::OutputFormat::Tsv);
+        const std::string text = history::HistoryAsTsv(result.points);
         bytes = text.size();
         benchmark::DoNotOptimize(text.data());
     }

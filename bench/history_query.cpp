@@ -33,7 +33,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s\n", result.outcome.message.c_str());
         return 2;
     }
-    const std::string text = FormatHistory(result.points, OutputFormat::Tsv);
+    const std::string text = HistoryAsTsv(result.points);
     std::fwrite(text.data(), 1, text.size(), stdout);
     return result.points.empty() ? 1 : 0;
 }

@@ -2,12 +2,14 @@
 
 #include <cstdio>
 #include <ctime>
+#include <map>
+#include <memory>
+
+#include "history/board_snapshot.h"
 
 namespace tovalen::history {
 
 namespace {
-
-constexpr std::array<std::string_view, 6> JsonKeys = {"time", "board", "rank", "mark", "index", "trend"};
 
 std::string_view MarkText(Mark mark) {
     switch (mark) {
@@ -21,32 +23,62 @@ std::string_view MarkText(Mark mark) {
     return "";
 }
 
-std::string_view TrendText(Trend trend) {
+std::string_view TrendName(Trend trend) {
     switch (trend) {
     case Trend::Up:
-        return "▲";
+        return "up";
     case Trend::Down:
-        return "▼";
+        return "down";
     case Trend::Same:
-        return "-";
+        return "same";
     case Trend::None:
         break;
     }
     return "";
 }
 
-void AppendTsvField(std::string& out, std::string_view field) {
-    for (const char c : field)
-        out += (c == '\t' || c == '\n' || c == '\r') ? ' ' : c;
+std::string NameOf(int boardId, const BoardNamer& boardName) {
+    return boardName ? boardName(boardId) : BoardName(boardId);
 }
 
-void AppendCsvField(std::string& out, std::string_view field) {
-    if (field.find_first_of(",\"\r\n") == std::string_view::npos) {
-        out += field;
+// Names each board once per output: a history holds a few boards and many snapshots.
+BoardNamer OncePerBoard(const BoardNamer& boardName) {
+    return [boardName, names = std::make_shared<std::map<int, std::string>>()](int boardId) {
+        auto [name, added] = names->try_emplace(boardId);
+        if (added)
+            name->second = NameOf(boardId, boardName);
+        return name->second;
+    };
+}
+
+void AppendTsvField(std::string& out, std::string_view text) {
+    for (const char c : text) {
+        switch (c) {
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        default:
+            out += c;
+        }
+    }
+}
+
+void AppendCsvField(std::string& out, std::string_view text) {
+    if (text.find_first_of(",\"\r\n") == std::string_view::npos) {
+        out += text;
         return;
     }
     out += '"';
-    for (const char c : field) {
+    for (const char c : text) {
         if (c == '"')
             out += '"';
         out += c;
@@ -101,43 +133,81 @@ std::string LocalIsoTime(std::chrono::sys_seconds time) {
 std::array<std::string, 6> HistoryFields(const HistoryPoint& point, const BoardNamer& boardName) {
     return {
         LocalIsoTime(point.fetchedAt),
-        boardName ? boardName(point.boardId) : std::to_string(point.boardId),
+        NameOf(point.boardId, boardName),
         point.rank == 0 ? std::string("置顶") : std::to_string(point.rank),
         std::string(MarkText(point.mark)),
         point.searchIndex ? std::to_string(*point.searchIndex) : std::string(),
-        std::string(TrendText(point.trend)),
+        std::string(TrendName(point.trend)),
     };
 }
 
-std::string FormatHistory(const std::vector<HistoryPoint>& points, OutputFormat format, const BoardNamer& boardName) {
+std::string HistoryAsTsv(const std::vector<HistoryPoint>& points, const BoardNamer& boardName) {
+    const BoardNamer name = OncePerBoard(boardName);
     std::string out;
     for (const HistoryPoint& point : points) {
-        const std::array<std::string, 6> fields = HistoryFields(point, boardName);
+        const std::array<std::string, 6> fields = HistoryFields(point, name);
         for (std::size_t i = 0; i < fields.size(); ++i) {
-            switch (format) {
-            case OutputFormat::Tsv:
-                if (i > 0)
-                    out += '\t';
-                AppendTsvField(out, fields[i]);
-                break;
-            case OutputFormat::Csv:
-                if (i > 0)
-                    out += ',';
-                AppendCsvField(out, fields[i]);
-                break;
-            case OutputFormat::Json:
-                out += i == 0 ? "{" : ",";
-                AppendJsonString(out, JsonKeys[i]);
-                out += ':';
-                AppendJsonString(out, fields[i]);
-                break;
-            }
+            if (i > 0)
+                out += '\t';
+            AppendTsvField(out, fields[i]);
         }
-        if (format == OutputFormat::Json)
-            out += '}';
         out += '\n';
     }
     return out;
+}
+
+std::string HistoryAsCsv(const std::vector<HistoryPoint>& points, const BoardNamer& boardName) {
+    const BoardNamer name = OncePerBoard(boardName);
+    std::string out = "time,board,rank,mark,index,trend\r\n";
+    for (const HistoryPoint& point : points) {
+        const std::array<std::string, 6> fields = HistoryFields(point, name);
+        for (std::size_t i = 0; i < fields.size(); ++i) {
+            if (i > 0)
+                out += ',';
+            AppendCsvField(out, fields[i]);
+        }
+        out += "\r\n";
+    }
+    return out;
+}
+
+std::string HistoryAsJson(std::string_view keyword, const std::vector<HistoryPoint>& points,
+                          const BoardNamer& boardName) {
+    const BoardNamer name = OncePerBoard(boardName);
+    std::string out = "{\"keyword\": ";
+    AppendJsonString(out, keyword);
+    out += ", \"snapshots\": [";
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        const HistoryPoint& point = points[i];
+        out += i == 0 ? "\n  {\"time\": " : ",\n  {\"time\": ";
+        AppendJsonString(out, LocalIsoTime(point.fetchedAt));
+        out += ", \"board\": ";
+        AppendJsonString(out, name(point.boardId));
+        out += ", \"boardId\": " + std::to_string(point.boardId);
+        out += ", \"rank\": " + (point.rank == 0 ? std::string("null") : std::to_string(point.rank));
+        out += point.rank == 0 ? ", \"pinned\": true" : ", \"pinned\": false";
+        out += ", \"mark\": ";
+        AppendJsonString(out, MarkText(point.mark));
+        out += ", \"index\": " + (point.searchIndex ? std::to_string(*point.searchIndex) : std::string("null"));
+        out += ", \"trend\": ";
+        AppendJsonString(out, TrendName(point.trend));
+        out += '}';
+    }
+    out += points.empty() ? "]}\n" : "\n]}\n";
+    return out;
+}
+
+std::string FormatHistory(std::string_view keyword, const std::vector<HistoryPoint>& points, OutputFormat format,
+                          const BoardNamer& boardName) {
+    switch (format) {
+    case OutputFormat::Csv:
+        return HistoryAsCsv(points, boardName);
+    case OutputFormat::Json:
+        return HistoryAsJson(keyword, points, boardName);
+    case OutputFormat::Tsv:
+        break;
+    }
+    return HistoryAsTsv(points, boardName);
 }
 
 } // namespace tovalen::history

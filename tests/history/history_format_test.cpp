@@ -1,11 +1,13 @@
-// A keyword's history as printed lines, and the page texts read as numbers.
+// A keyword's history as the command line prints it, and the page texts read as numbers.
 
+#include <algorithm>
 #include <cstdlib>
 #include <ctime>
 #include <optional>
 #include <string>
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "history/history_format.h"
 #include "history_test_data.h"
@@ -50,36 +52,54 @@ TEST(HistoryFormat, PrintsOneLinePerSnapshotInEachFormat) {
     };
     const Case cases[] = {
         {OutputFormat::Tsv, "2026-03-16T07:31:28+08:00\t实时热点\t置顶\t\t7904313\t\n"
-                            "2026-03-16T07:41:28+08:00\t实时热点\t3\t新\t\t▲\n"
-                            "2026-03-16T07:51:28+08:00\t电影,\"全部\"\t12\t热\t42\t▼\n"},
-        {OutputFormat::Csv, "2026-03-16T07:31:28+08:00,实时热点,置顶,,7904313,\n"
-                            "2026-03-16T07:41:28+08:00,实时热点,3,新,,▲\n"
-                            "2026-03-16T07:51:28+08:00,\"电影,\"\"全部\"\"\",12,热,42,▼\n"},
+                            "2026-03-16T07:41:28+08:00\t实时热点\t3\t新\t\tup\n"
+                            "2026-03-16T07:51:28+08:00\t电影,\"全部\"\t12\t热\t42\tdown\n"},
+        {OutputFormat::Csv, "time,board,rank,mark,index,trend\r\n"
+                            "2026-03-16T07:31:28+08:00,实时热点,置顶,,7904313,\r\n"
+                            "2026-03-16T07:41:28+08:00,实时热点,3,新,,up\r\n"
+                            "2026-03-16T07:51:28+08:00,\"电影,\"\"全部\"\"\",12,热,42,down\r\n"},
         {OutputFormat::Json,
-         "{\"time\":\"2026-03-16T07:31:28+08:00\",\"board\":\"实时热点\",\"rank\":\"置顶\",\"mark\":\"\","
-         "\"index\":\"7904313\",\"trend\":\"\"}\n"
-         "{\"time\":\"2026-03-16T07:41:28+08:00\",\"board\":\"实时热点\",\"rank\":\"3\",\"mark\":\"新\","
-         "\"index\":\"\",\"trend\":\"▲\"}\n"
-         "{\"time\":\"2026-03-16T07:51:28+08:00\",\"board\":\"电影,\\\"全部\\\"\",\"rank\":\"12\",\"mark\":\"热\","
-         "\"index\":\"42\",\"trend\":\"▼\"}\n"},
+         "{\"keyword\": \"315晚会\", \"snapshots\": [\n"
+         "  {\"time\": \"2026-03-16T07:31:28+08:00\", \"board\": \"实时热点\", \"boardId\": 1, \"rank\": null, "
+         "\"pinned\": true, \"mark\": \"\", \"index\": 7904313, \"trend\": \"\"},\n"
+         "  {\"time\": \"2026-03-16T07:41:28+08:00\", \"board\": \"实时热点\", \"boardId\": 1, \"rank\": 3, "
+         "\"pinned\": false, \"mark\": \"新\", \"index\": null, \"trend\": \"up\"},\n"
+         "  {\"time\": \"2026-03-16T07:51:28+08:00\", \"board\": \"电影,\\\"全部\\\"\", \"boardId\": 26, \"rank\": 12, "
+         "\"pinned\": false, \"mark\": \"热\", \"index\": 42, \"trend\": \"down\"}\n"
+         "]}\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.format));
-        EXPECT_EQ(FormatHistory(points, c.format, names), c.expected);
+        EXPECT_EQ(FormatHistory("315晚会", points, c.format, names), c.expected);
     }
-    EXPECT_EQ(FormatHistory({}, OutputFormat::Tsv), "");
-    EXPECT_EQ(FormatHistory({points[1]}, OutputFormat::Tsv), "2026-03-16T07:41:28+08:00\t1\t3\t新\t\t▲\n")
-        << "without names the board number is printed";
+    // No snapshot: nothing, the header alone, an empty list.
+    EXPECT_EQ(FormatHistory("词", {}, OutputFormat::Tsv), "");
+    EXPECT_EQ(FormatHistory("词", {}, OutputFormat::Csv), "time,board,rank,mark,index,trend\r\n");
+    EXPECT_EQ(FormatHistory("词", {}, OutputFormat::Json), "{\"keyword\": \"词\", \"snapshots\": []}\n");
+    EXPECT_EQ(HistoryFields(points[1])[1], "热点/实时热点") << "boards are named from the catalogue by default";
 }
 
-TEST(HistoryFormat, FieldsStayOnOneLine) {
-    const BoardNamer name = [](int) { return std::string("a\tb\nc\rd\x01"); };
-    const HistoryPoint point{At(0), 1, 1, Mark::None, std::nullopt, Trend::Same};
-    EXPECT_EQ(HistoryFields(point, name)[1], "a\tb\nc\rd\x01");
-    EXPECT_NE(FormatHistory({point}, OutputFormat::Tsv, name).find("\ta b c d\x01\t1\t"), std::string::npos);
-    EXPECT_NE(FormatHistory({point}, OutputFormat::Csv, name).find(",\"a\tb\nc\rd\x01\",1,"), std::string::npos);
-    EXPECT_NE(FormatHistory({point}, OutputFormat::Json, name).find("\"a\\u0009b\\u000ac\\u000dd\\u0001\""),
-              std::string::npos);
+// Whatever the texts hold, each snapshot stays one line and the JSON stays JSON.
+TEST(HistoryFormat, TextsCannotBreakTheirLines) {
+    const BoardNamer name = [](int) { return std::string("a\tb\nc\rd\\e\"\x01"); };
+    const std::vector<HistoryPoint> points = {{At(0), 1, 1, Mark::None, std::nullopt, Trend::Same},
+                                              {At(60), 1, 2, Mark::None, std::nullopt, Trend::Same}};
+    EXPECT_EQ(HistoryFields(points[0], name)[1], "a\tb\nc\rd\\e\"\x01");
+    const std::string tsv = HistoryAsTsv(points, name);
+    EXPECT_EQ(std::count(tsv.begin(), tsv.end(), '\n'), 2);
+    EXPECT_NE(tsv.find("\ta\\tb\\nc\\rd\\\\e\"\x01\t1\t"), std::string::npos);
+    EXPECT_NE(HistoryAsCsv(points, name).find(",\"a\tb\nc\rd\\e\"\"\x01\",1,"), std::string::npos);
+
+    const std::string json = HistoryAsJson("键\"\\\n", points, name);
+    EXPECT_EQ(std::count(json.begin(), json.end(), '\n'), 4) << "an opening line, one line per snapshot, a closing one";
+    const auto document = nlohmann::json::parse(json, nullptr, false);
+    ASSERT_FALSE(document.is_discarded()) << json;
+    EXPECT_EQ(document["keyword"], "键\"\\\n");
+    ASSERT_EQ(document["snapshots"].size(), 2u);
+    EXPECT_EQ(document["snapshots"][1]["board"], "a\tb\nc\rd\\e\"\x01");
+    EXPECT_EQ(document["snapshots"][1]["rank"], 2);
+    EXPECT_EQ(document["snapshots"][1]["trend"], "same");
+    EXPECT_TRUE(document["snapshots"][1]["index"].is_null());
 }
 
 TEST(HistoryFormat, LocalTimeCarriesItsOffset) {
