@@ -111,10 +111,39 @@ std::string ApplyApiUrl(CommandLine& line, std::string_view value, std::string_v
     return {};
 }
 
+std::string ApplyKeyword(CommandLine& line, std::string_view value, std::string_view subject) {
+    if (value.empty())
+        return std::string(subject) + " needs KEYWORD";
+    line.keyword = std::string(value);
+    return {};
+}
+
+std::string ApplyKeepDays(CommandLine& line, std::string_view value, std::string_view subject) {
+    int days = 0;
+    const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), days);
+    if (value.empty() || error != std::errc() || end != value.data() + value.size() || days < 0)
+        return std::string(subject) + " needs a whole number of days (0 or more)";
+    line.keepDays = days;
+    return {};
+}
+
+std::string ApplyBoard(CommandLine& line, std::string_view value, std::string_view) {
+    // Checked against the catalogue when the command runs, as --print's BOARD is.
+    line.board = std::string(value);
+    return {};
+}
+
+std::string ApplyNoRecord(CommandLine& line, std::string_view, std::string_view) {
+    line.record = false;
+    return {};
+}
+
 constexpr CommandSet FetchingCommands = Only(Command::Print);
 
 constexpr std::string_view Commands = "Commands:";
+constexpr std::string_view OutputOptions = "Options of --print and --history:";
 constexpr std::string_view PrintOptions = "Options of --print:";
+constexpr std::string_view HistoryOptions = "Options of --history:";
 
 // clang-format off
 const Option Options[] = {
@@ -123,6 +152,15 @@ const Option Options[] = {
              "BoardId (26), a board's name (实时热点),\n"
              "CATEGORY/BOARD (电影/全部) or a tab of today's\n"
              "site (movie); default: 实时热点"},
+    {.section = Commands, .name = "--history", .valueName = "KEYWORD", .takesValue = true,
+     .command = Command::History, .apply = ApplyKeyword,
+     .help = "print the keyword's place in every recorded\n"
+             "snapshot that holds it, oldest first: time, board,\n"
+             "rank, mark, index, trend"},
+    {.section = Commands, .name = "--prune-history", .valueName = "DAYS", .takesValue = true,
+     .command = Command::PruneHistory, .apply = ApplyKeepDays,
+     .help = "remove the snapshots fetched more than DAYS days\n"
+             "ago from the history, then compact its file"},
     {.section = Commands, .name = "--list-boards", .command = Command::ListBoards,
      .help = "print the catalogue, one board a line: category,\n"
              "board, BoardId, successor tab or -"},
@@ -131,9 +169,12 @@ const Option Options[] = {
     {.section = Commands, .name = "--version", .command = Command::Version,
      .help = "show the version and exit"},
 
-    {.section = PrintOptions, .name = "--format", .valueName = "tsv|csv|json", .takesValue = true,
-     .appliesTo = Only(Command::Print), .apply = ApplyFormat,
+    {.section = OutputOptions, .name = "--format", .valueName = "tsv|csv|json", .takesValue = true,
+     .appliesTo = Only(Command::Print) | Only(Command::History), .apply = ApplyFormat,
      .help = "output format (default tsv)"},
+
+    {.section = PrintOptions, .name = "--no-record", .appliesTo = Only(Command::Print), .apply = ApplyNoRecord,
+     .help = "keep what is printed out of the history"},
     {.section = PrintOptions, .name = "--timeout", .valueName = "SECONDS", .takesValue = true,
      .appliesTo = FetchingCommands, .apply = ApplyTimeout,
      .help = "time-out of each web request (default, 0: 30)"},
@@ -152,6 +193,11 @@ const Option Options[] = {
      .appliesTo = FetchingCommands, .apply = ApplyApiUrl,
      .help = "today's board endpoint up to the tab name\n"
              "(or TOVALEN_API_URL)"},
+
+    {.section = HistoryOptions, .name = "--board", .valueName = "BOARD", .takesValue = true,
+     .appliesTo = Only(Command::History), .apply = ApplyBoard,
+     .help = "only the snapshots of this board (any form that\n"
+             "--print takes); default: every board"},
 };
 // clang-format on
 
@@ -245,6 +291,12 @@ ParsedCommandLine ParseCommandLine(std::span<const std::string> arguments, const
                 parsed.error = std::string(option->name) + " needs " + std::string(option->valueName);
                 return parsed;
             }
+            // A command's value is never another option: `--history --format json` lacks its KEYWORD.
+            const std::string_view next = arguments[i + 1];
+            if (option->command != Command::None && FindOption(next.substr(0, next.find('='))) != nullptr) {
+                parsed.error = std::string(option->name) + " needs " + std::string(option->valueName);
+                return parsed;
+            }
             value = arguments[++i];
         }
 
@@ -252,11 +304,18 @@ ParsedCommandLine ParseCommandLine(std::span<const std::string> arguments, const
             // Help answers whatever else is asked, version all but help; other commands exclude each other.
             const bool replaces = option->command == Command::Help ||
                                   (option->command == Command::Version && line.command != Command::Help);
-            if (!replaces && (line.command == option->command || Overrides(line.command)))
+            if (!replaces && Overrides(line.command))
                 continue;
-            if (!replaces && line.command != Command::None) {
+            if (!replaces && line.command != Command::None && line.command != option->command) {
                 parsed.error = line.commandOption + " and " + std::string(option->name) + " cannot be combined";
                 return parsed;
+            }
+            // A command given again with a value takes the later value, as the other options do.
+            if (option->apply != nullptr) {
+                if (std::string error = option->apply(line, value.value_or(""), option->name); !error.empty()) {
+                    parsed.error = std::move(error);
+                    return parsed;
+                }
             }
             line.command = option->command;
             line.commandOption = std::string(option->name);
@@ -272,7 +331,7 @@ ParsedCommandLine ParseCommandLine(std::span<const std::string> arguments, const
     if (Overrides(line.command))
         return parsed;
     if (line.command == Command::None) {
-        parsed.error = "nothing to do: give --print [BOARD] or --list-boards";
+        parsed.error = "nothing to do: give --print [BOARD], --history KEYWORD or --list-boards";
         return parsed;
     }
     for (const Option* option : settings) {
@@ -296,6 +355,12 @@ ParsedCommandLine ParseCommandLine(std::span<const std::string> arguments, const
         }
         if (!positionals.empty())
             line.board = std::string(positionals.front());
+    } else if (line.command == Command::History && !positionals.empty()) {
+        parsed.error = "--history takes one KEYWORD (quote a keyword that holds spaces)";
+        return parsed;
+    } else if (line.command == Command::PruneHistory && !positionals.empty()) {
+        parsed.error = "--prune-history takes one DAYS";
+        return parsed;
     } else if (!positionals.empty()) {
         parsed.error = line.commandOption + " takes no BOARD";
         return parsed;
@@ -313,9 +378,13 @@ boards::SiteAddresses SiteAddressesFromEnvironment(const EnvironmentLookup& envi
 std::string HelpText() {
     std::string text = "Usage: tovalen                  open the window\n"
                        "       tovalen --print [BOARD] [OPTION]...\n"
+                       "       tovalen --history KEYWORD [--board BOARD] [--format tsv|csv|json]\n"
+                       "       tovalen --prune-history DAYS\n"
                        "       tovalen --list-boards\n"
                        "Prints the trending-search boards of Baidu's ranking site for scripts, without a\n"
-                       "display: one row a line, tab-separated by default.\n";
+                       "display: one row a line, tab-separated by default. --print keeps what it prints\n"
+                       "in the history, $XDG_DATA_HOME/tovalen/history.sqlite3, as the window keeps what\n"
+                       "it shows.\n";
 
     std::vector<std::string> usages;
     std::size_t width = 0;
@@ -352,8 +421,9 @@ std::string HelpText() {
             pad.assign(width + 4, ' ');
         }
     }
-    text += "\nExit status: 0 rows printed, 1 the board could not be fetched or has no rows,\n"
-            "2 a usage error. The manual page tovalen(1) has the details.\n";
+    text += "\nExit status: 0 rows printed (or the history pruned), 1 the board could not be\n"
+            "fetched or has no rows, the keyword has no history or the history is not\n"
+            "available, 2 a usage error. The manual page tovalen(1) has the details.\n";
     return text;
 }
 

@@ -16,10 +16,12 @@ namespace tovalen::cli {
 
 enum class Command {
     None,
-    Print,      ///< --print [BOARD]
-    ListBoards, ///< --list-boards
-    Help,       ///< -h, --help
-    Version,    ///< --version
+    Print,        ///< --print [BOARD]
+    History,      ///< --history KEYWORD
+    PruneHistory, ///< --prune-history DAYS
+    ListBoards,   ///< --list-boards
+    Help,         ///< -h, --help
+    Version,      ///< --version
 };
 
 enum class OutputFormat { Tsv, Csv, Json };
@@ -29,9 +31,16 @@ struct CommandLine {
     Command command = Command::None;
     /// The option that chose the command, as typed ("--print"), for messages.
     std::string commandOption;
-    /// --print's BOARD as typed; unset means the real-time board.
+    /// --print's BOARD, or --history's --board, as typed; unset means the real-time board for --print and
+    /// every board for --history.
     std::optional<std::string> board;
     OutputFormat format = OutputFormat::Tsv;
+    /// --print keeps what it prints in the history unless --no-record says otherwise.
+    bool record = true;
+    /// --history's KEYWORD, exact UTF-8 text.
+    std::string keyword;
+    /// --prune-history's DAYS: snapshots fetched longer ago than this are removed.
+    int keepDays = 0;
     /// The web requests' parameters and the site's addresses.
     boards::FetchOptions fetch;
 };

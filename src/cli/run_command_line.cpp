@@ -1,12 +1,17 @@
 #include "cli/run_command_line.h"
 
 #include <cstdlib>
+#include <filesystem>
+#include <optional>
 
 #include "boards/fetch_board.h"
 #include "cli/board_choice.h"
 #include "cli/command_line.h"
 #include "cli/row_writers.h"
 #include "cli/standard_output.h"
+#include "history/board_snapshot.h"
+#include "history/history_format.h"
+#include "history/history_store.h"
 
 namespace tovalen::cli {
 
@@ -53,13 +58,31 @@ int RunListBoards() {
     return Emit(text);
 }
 
-int RunPrint(const CommandLine& line) {
-    const BoardChoice choice = line.board ? ChooseBoard(*line.board) : BoardChoice{RealtimeBoard(), {}};
+/// The board that `text` names, or the usage error that says why there is none (then `status` is set).
+std::optional<CatalogueBoard> ChosenBoard(const std::string& text, int& status) {
+    BoardChoice choice = ChooseBoard(text);
     if (!choice.candidates.empty())
-        return UsageError("board '" + *line.board + "' is ambiguous: " + CandidateList(choice.candidates), {});
-    if (!choice.board)
-        return UsageError("unknown board '" + *line.board + "'", "tovalen --list-boards lists the boards");
-    const CatalogueBoard& board = *choice.board;
+        status = UsageError("board '" + text + "' is ambiguous: " + CandidateList(choice.candidates), {});
+    else if (!choice.board)
+        status = UsageError("unknown board '" + text + "'", "tovalen --list-boards lists the boards");
+    return std::move(choice.board);
+}
+
+/// Keeps one fetch in the user's history. A history that is busy, unavailable or full is said in one line
+/// and changes nothing else: the rows are printed and the exit status stays theirs.
+void RecordInHistory(int boardId, const boards::BoardOutcome& outcome) {
+    history::HistoryStore store(history::DefaultHistoryPath());
+    const history::Outcome recorded = history::RecordFetch(store, boardId, outcome);
+    if (!recorded.message.empty())
+        WriteMessage(recorded.message);
+}
+
+int RunPrint(const CommandLine& line) {
+    int usage = ExitSuccess;
+    const std::optional<CatalogueBoard> chosen = line.board ? ChosenBoard(*line.board, usage) : RealtimeBoard();
+    if (!chosen)
+        return usage;
+    const CatalogueBoard& board = *chosen;
 
     const boards::BoardOutcome outcome = boards::FetchBoard(board.boardId, line.fetch);
     // The status line says why there are no rows; beside rows it tells of a download that failed part way.
@@ -70,15 +93,79 @@ int RunPrint(const CommandLine& line) {
     if (!outcome.statusLine.empty())
         WriteMessage(board.Label() + ": " + outcome.statusLine);
 
+    int status = ExitSuccess;
     switch (line.format) {
     case OutputFormat::Tsv:
-        return Emit(RowsAsTsv(outcome.rows));
+        status = Emit(RowsAsTsv(outcome.rows));
+        break;
     case OutputFormat::Csv:
-        return Emit(RowsAsCsv(outcome.rows));
+        status = Emit(RowsAsCsv(outcome.rows));
+        break;
     case OutputFormat::Json:
+        status = Emit(BoardAsJson(board, outcome));
         break;
     }
-    return Emit(BoardAsJson(board, outcome));
+    // Recorded after printing, so that waiting for another program's lock never holds up the rows.
+    if (line.record)
+        RecordInHistory(board.boardId, outcome);
+    return status;
+}
+
+history::OutputFormat HistoryFormat(OutputFormat format) {
+    switch (format) {
+    case OutputFormat::Csv:
+        return history::OutputFormat::Csv;
+    case OutputFormat::Json:
+        return history::OutputFormat::Json;
+    case OutputFormat::Tsv:
+        break;
+    }
+    return history::OutputFormat::Tsv;
+}
+
+int RunHistory(const CommandLine& line) {
+    std::optional<int> boardId;
+    std::string onBoard;
+    if (line.board) {
+        int usage = ExitSuccess;
+        const std::optional<CatalogueBoard> board = ChosenBoard(*line.board, usage);
+        if (!board)
+            return usage;
+        boardId = board->boardId;
+        onBoard = " on " + board->Label();
+    }
+    // Read-only: looking at a history never creates or changes the file.
+    history::HistoryStore store(history::DefaultHistoryPath(), history::HistoryStore::Mode::ReadOnly);
+    const history::HistoryResult result = store.KeywordHistory(line.keyword, boardId);
+    if (!result.outcome.ok()) {
+        WriteMessage(result.outcome.message);
+        return ExitFailure;
+    }
+    if (result.points.empty()) {
+        WriteMessage("no history of '" + line.keyword + "'" + onBoard);
+        return ExitFailure;
+    }
+    return Emit(history::FormatHistory(line.keyword, result.points, HistoryFormat(line.format)));
+}
+
+int RunPruneHistory(const CommandLine& line) {
+    const std::string path = history::DefaultHistoryPath();
+    std::error_code error;
+    if (!path.empty() && !std::filesystem::exists(path, error) && !error)
+        return Emit("no history at " + path + ": nothing to remove\n");
+    history::HistoryStore store(path);
+    const history::PruneResult pruned = store.Prune(line.keepDays);
+    if (!pruned.outcome.ok()) {
+        WriteMessage(pruned.outcome.message);
+        return ExitFailure;
+    }
+    std::string text = "removed " + std::to_string(pruned.snapshotsRemoved) +
+                       (pruned.snapshotsRemoved == 1 ? " snapshot" : " snapshots") + " older than " +
+                       std::to_string(line.keepDays) + (line.keepDays == 1 ? " day" : " days") + " from " + path;
+    // The snapshots are gone either way; a file that could not be compacted now is compacted next time.
+    text += pruned.compacted ? "; the file is compacted\n"
+                             : "; the file could not be compacted now (" + pruned.outcome.detail + ")\n";
+    return Emit(text);
 }
 
 } // namespace
@@ -94,6 +181,10 @@ int RunCommandLine(std::span<const std::string> arguments) {
     switch (line.command) {
     case Command::Print:
         return RunPrint(line);
+    case Command::History:
+        return RunHistory(line);
+    case Command::PruneHistory:
+        return RunPruneHistory(line);
     case Command::ListBoards:
         return RunListBoards();
     case Command::Help:
