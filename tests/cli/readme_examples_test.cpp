@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -25,12 +26,14 @@ using testsupport::SiteStandIn;
 using testsupport::CapturedRun;
 using testsupport::CaptureOptions;
 
-/// The code blocks (lines indented by four spaces) of the README section with this heading.
+/// The code blocks (lines indented by four spaces) of the README section with this heading. As in Markdown,
+/// empty lines between indented ones belong to the block.
 std::vector<std::string> CodeBlocks(const std::string& readme, const std::string& heading) {
     std::vector<std::string> blocks;
     std::istringstream lines(readme);
     bool inSection = false;
     bool inBlock = false;
+    int emptyLines = 0;
     for (std::string line; std::getline(lines, line);) {
         if (line.starts_with("## ")) {
             inSection = line == heading;
@@ -43,11 +46,15 @@ std::vector<std::string> CodeBlocks(const std::string& readme, const std::string
             if (!inBlock)
                 blocks.emplace_back();
             else
-                blocks.back() += '\n';
+                blocks.back() += std::string(emptyLines + 1, '\n');
             blocks.back() += line.substr(4);
             inBlock = true;
+            emptyLines = 0;
+        } else if (line.empty() && inBlock) {
+            ++emptyLines;
         } else {
             inBlock = false;
+            emptyLines = 0;
         }
     }
     return blocks;
@@ -74,6 +81,8 @@ TEST(ReadmeExamples, RunAsWritten) {
         "tovalen --print | cut -f1,2 | head -10",
         "tovalen --print movie --format json > movie.json",
         "tovalen --list-boards | grep 小说",
+        "tovalen --history 长江大桥通车十周年 --board 实时热点 --format csv",
+        "tovalen --prune-history 90",
         "TOVALEN_BOARD_URL='http://127.0.0.1:8080/buzz?b=' \\\n"
         "TOVALEN_API_URL='http://127.0.0.1:8080/api/board?platform=pc&tab=' tovalen --print",
     };
@@ -88,8 +97,12 @@ TEST(ReadmeExamples, RunAsWritten) {
 
     testsupport::TempDir folder;
     ASSERT_TRUE(folder.Valid());
+    testsupport::TempDir data;
+    ASSERT_TRUE(data.Valid());
     CaptureOptions options;
     options.environment = SiteEnvironment(site);
+    options.environment["XDG_DATA_HOME"] = data.Path().string();
+    options.environment["TZ"] = "UTC0";
     options.environment["PATH"] =
         std::filesystem::path(TOVALEN_BINARY).parent_path().string() + ":" + std::getenv("PATH");
     options.environment["DISPLAY"] = std::nullopt;
@@ -119,9 +132,21 @@ TEST(ReadmeExamples, RunAsWritten) {
     EXPECT_NE(novels.out.find("小说\t全部\t7\tnovel\n"), std::string::npos) << novels.out;
     EXPECT_EQ(std::count(novels.out.begin(), novels.out.end(), '\n'), 11);
 
+    // The first example recorded the real-time board.
+    const CapturedRun history = runInFolder(blocks[3]);
+    EXPECT_EQ(history.exitCode, 0) << history.err;
+    const std::regex csv("time,board,rank,mark,index,trend\r\n"
+                         R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\+00:00,热点/实时热点,1,新,295679,up\r\n)");
+    EXPECT_TRUE(std::regex_match(history.out, csv)) << history.out;
+
+    const CapturedRun prune = runInFolder(blocks[4]);
+    EXPECT_EQ(prune.exitCode, 0) << prune.err;
+    EXPECT_EQ(prune.out, "removed 0 snapshots older than 90 days from " + data.File("tovalen/history.sqlite3") +
+                             "; the file is compacted\n");
+
     // The mirror example with the stand-in's port in place of 8080; the variables of the test are removed
     // first, so only the example's own point the program at the stand-in.
-    std::string mirror = blocks[3];
+    std::string mirror = blocks[5];
     for (std::size_t at; (at = mirror.find("127.0.0.1:8080")) != std::string::npos;)
         mirror.replace(at, 14, hostPort);
     options.environment["TOVALEN_BOARD_URL"] = std::nullopt;
@@ -129,6 +154,70 @@ TEST(ReadmeExamples, RunAsWritten) {
     const CapturedRun viaMirror = runInFolder(mirror);
     EXPECT_EQ(viaMirror.exitCode, 0) << viaMirror.err;
     EXPECT_TRUE(viaMirror.out.starts_with("1\t长江大桥通车十周年\t新\t295679\tup\tfalse\n")) << viaMirror.out;
+}
+
+// The README's collectors of the real-time board: the command of the cron line and of the service, run as
+// written, record the board; the units pass systemd's own check where systemd-analyze is installed; the
+// removal deletes the history.
+TEST(ReadmeExamples, HistoryCollectors) {
+    const std::vector<std::string> blocks =
+        CodeBlocks(testsupport::ReadFileBytes(TOVALEN_README).value_or(""), "## History");
+    ASSERT_EQ(blocks.size(), 5u) << "the README's history examples changed: change this test with them";
+    const std::string cron = "*/10 * * * * tovalen --print 实时热点 > /dev/null";
+    ASSERT_EQ(blocks[0], cron);
+    const std::string& service = blocks[1];
+    const std::string& timer = blocks[2];
+    const std::string execStart = "ExecStart=tovalen --print 实时热点\n";
+    ASSERT_NE(service.find(execStart), std::string::npos) << service;
+    EXPECT_NE(service.find("Type=oneshot\n"), std::string::npos);
+    EXPECT_NE(service.find("StandardOutput=null"), std::string::npos);
+    EXPECT_NE(timer.find("OnCalendar=*:0/10\n"), std::string::npos) << timer;
+    EXPECT_NE(timer.find("Persistent=true\n"), std::string::npos);
+    EXPECT_EQ(blocks[3], "systemctl --user daemon-reload\nsystemctl --user enable --now tovalen-collect.timer");
+
+    SiteStandIn site;
+    ASSERT_TRUE(site.Running());
+    site.SetPage(1, FixturePage("board-realistic.html"));
+    testsupport::TempDir home;
+    ASSERT_TRUE(home.Valid());
+    CaptureOptions options;
+    options.environment = SiteEnvironment(site);
+    options.environment["PATH"] =
+        std::filesystem::path(TOVALEN_BINARY).parent_path().string() + ":" + std::getenv("PATH");
+    // Neither cron nor systemd passes XDG_DATA_HOME: the history goes to the home folder's.
+    options.environment["HOME"] = home.Path().string();
+    options.environment["XDG_DATA_HOME"] = std::nullopt;
+    const std::string file = home.File(".local/share/tovalen/history.sqlite3");
+
+    // What cron runs: the line after its five time fields. What the service runs, its output thrown away.
+    const std::string serviceCommand = execStart.substr(10, execStart.size() - 11) + " > /dev/null";
+    for (const std::string& command : {cron.substr(13), serviceCommand}) {
+        SCOPED_TRACE(command);
+        const CapturedRun run = testsupport::RunCaptured({"bash", "-c", command}, options);
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err, "");
+    }
+    ASSERT_TRUE(std::filesystem::exists(file));
+    const CapturedRun recorded = testsupport::RunCaptured({TOVALEN_BINARY, "--history", "长江大桥通车十周年"}, options);
+    EXPECT_EQ(recorded.exitCode, 0) << recorded.err;
+    EXPECT_EQ(std::count(recorded.out.begin(), recorded.out.end(), '\n'), 1) << recorded.out;
+
+    // systemd finds a bare program name in /usr/bin; here the program is not installed, so the check gets
+    // its full path.
+    if (testsupport::RunCaptured({"systemd-analyze", "--version"}).exitCode == 0) {
+        std::string checked = service;
+        checked.replace(checked.find("ExecStart=tovalen"), 17, std::string("ExecStart=") + TOVALEN_BINARY);
+        ASSERT_TRUE(home.Write("tovalen-collect.service", checked));
+        ASSERT_TRUE(home.Write("tovalen-collect.timer", timer));
+        const CapturedRun verify = testsupport::RunCaptured(
+            {"systemd-analyze", "verify", home.File("tovalen-collect.service"), home.File("tovalen-collect.timer")});
+        EXPECT_EQ(verify.exitCode, 0) << verify.out << verify.err;
+    }
+
+    const CapturedRun removed = testsupport::RunCaptured({"bash", "-c", blocks[4]}, options);
+    EXPECT_EQ(removed.exitCode, 0) << removed.err;
+    EXPECT_TRUE(std::filesystem::is_empty(home.Path() / ".local/share/tovalen"));
 }
 
 } // namespace

@@ -3,8 +3,25 @@
 #include <cstdlib>
 
 #include "support/closed_port.h"
+#include "support/temp_dir.h"
 
 namespace tovalen::testsupport {
+
+namespace {
+
+// Every program these tests start, whichever way, keeps its history in a folder of the test process that
+// goes with it, never in the user's own: XDG_DATA_HOME is set before any test runs. Tests that look at the
+// history give each run a folder of their own.
+struct TestDataHome {
+    TestDataHome() {
+        // A folder that cannot be made leaves a path that cannot be created either, never the user's.
+        setenv("XDG_DATA_HOME", folder.Valid() ? folder.Path().c_str() : "/dev/null/tovalen-test", 1);
+    }
+    TempDir folder;
+};
+const TestDataHome testDataHome;
+
+} // namespace
 
 SiteStandIn::SiteStandIn() {
     m_server.Routes().Get("/buzz", [this](const httplib::Request& request, httplib::Response& response) {

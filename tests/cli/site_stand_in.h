@@ -45,6 +45,9 @@ private:
 /// The environment changes that point the program at `site` (TOVALEN_BOARD_URL and TOVALEN_API_URL).
 std::map<std::string, std::optional<std::string>> SiteEnvironment(const SiteStandIn& site);
 
+// The test process, and so every program it starts, has XDG_DATA_HOME set to a temporary folder of its
+// own: no run records into the user's history.
+
 /// Runs the shipped program with `arguments`, without a display: DISPLAY, WAYLAND_DISPLAY and QT_QPA_PLATFORM
 /// are removed unless `options` sets them. Unless `options` names them, both site addresses point at a
 /// closed loopback port, so no run can reach the internet.
