@@ -8,9 +8,11 @@
 namespace tovalen::cli {
 
 /// The exit statuses of the command line.
-inline constexpr int ExitSuccess = 0; ///< rows (or the asked-for text) were printed
-inline constexpr int ExitFailure = 1; ///< the board could not be fetched, had no rows, or output failed
-inline constexpr int ExitUsage = 2;   ///< an unknown option or board, or a value that does not fit
+inline constexpr int ExitSuccess = 0; ///< rows (or the asked-for text) were printed, the history pruned
+/// The board could not be fetched or had no rows, the keyword has no history, the history is not available
+/// or could not be changed, or output failed. A history that --print cannot write is not a failure.
+inline constexpr int ExitFailure = 1;
+inline constexpr int ExitUsage = 2; ///< an unknown option or board, or a value that does not fit
 
 /// Runs the command that `arguments` (the program name left out) ask for, writing to standard output and
 /// standard error; returns the exit status. A reader that closes the output early (`| head -3`) ends the
