@@ -92,6 +92,12 @@ if [ -f src/app/window_module.cpp ]; then
     [ -n "$module" ] && [ -s "$module" ] || fail "the package lacks the window module tovalen-window.so"
     ! ldd "$module" | grep 'not found' || fail "$module misses libraries"
 fi
+# Fetching is a module too, loaded only by the commands that fetch: libcurl is among its libraries.
+if [ -f src/app/fetch_module.cpp ]; then
+    module="$(grep -E '/tovalen-fetch\.so$' <<<"$files" || true)"
+    [ -n "$module" ] && [ -s "$module" ] || fail "the package lacks the fetching module tovalen-fetch.so"
+    ! ldd "$module" | grep 'not found' || fail "$module misses libraries"
+fi
 desktop-file-validate /usr/share/applications/tovalen.desktop || fail "the desktop entry is not valid"
 grep -qx 'Icon=tovalen' /usr/share/applications/tovalen.desktop || fail "the desktop entry names another icon"
 

@@ -77,14 +77,14 @@ void RecordInHistory(int boardId, const boards::BoardOutcome& outcome) {
         WriteMessage(recorded.message);
 }
 
-int RunPrint(const CommandLine& line) {
+int RunPrint(const CommandLine& line, const BoardFetcher& fetch) {
     int usage = ExitSuccess;
     const std::optional<CatalogueBoard> chosen = line.board ? ChosenBoard(*line.board, usage) : RealtimeBoard();
     if (!chosen)
         return usage;
     const CatalogueBoard& board = *chosen;
 
-    const boards::BoardOutcome outcome = boards::FetchBoard(board.boardId, line.fetch);
+    const boards::BoardOutcome outcome = fetch(board.boardId, line.fetch);
     // The status line says why there are no rows; beside rows it tells of a download that failed part way.
     if (outcome.rows.empty()) {
         WriteMessage(board.Label() + ": " + (outcome.statusLine.empty() ? "no rows" : outcome.statusLine));
@@ -170,7 +170,7 @@ int RunPruneHistory(const CommandLine& line) {
 
 } // namespace
 
-int RunCommandLine(std::span<const std::string> arguments) {
+int RunCommandLine(std::span<const std::string> arguments, const BoardFetcher& fetch) {
     IgnoreBrokenPipeSignal();
     const ParsedCommandLine parsed =
         ParseCommandLine(arguments, [](const char* name) -> const char* { return std::getenv(name); });
@@ -180,7 +180,7 @@ int RunCommandLine(std::span<const std::string> arguments) {
     const CommandLine& line = parsed.line;
     switch (line.command) {
     case Command::Print:
-        return RunPrint(line);
+        return RunPrint(line, fetch);
     case Command::History:
         return RunHistory(line);
     case Command::PruneHistory:

@@ -300,8 +300,8 @@ TEST(ProgramWithoutArguments, OpensTheWindow) {
     EXPECT_TRUE(window.Running());
 }
 
-// A program without its window module still answers on the command line, and says in one line why the
-// window cannot open. A bad address variable stops the window too.
+// A program without its modules still answers the commands that need neither, and says in one line why the
+// window cannot open or a board cannot be fetched. A bad address variable stops the window too.
 TEST(ProgramWithoutArguments, MissingModuleOrBadAddress) {
     testsupport::TempDir folder;
     ASSERT_TRUE(folder.Valid());
@@ -315,6 +315,14 @@ TEST(ProgramWithoutArguments, MissingModuleOrBadAddress) {
     const CapturedRun version = testsupport::RunCaptured({lonely.string(), "--version"});
     EXPECT_EQ(version.exitCode, 0);
     EXPECT_EQ(version.out, "tovalen " TOVALEN_VERSION "\n");
+    const CapturedRun history = testsupport::RunCaptured({lonely.string(), "--history", "故宫雪景"});
+    EXPECT_EQ(history.exitCode, 1);
+    EXPECT_EQ(history.err, "tovalen: no history of '故宫雪景'\n");
+    const CapturedRun print = testsupport::RunCaptured({lonely.string(), "--print"});
+    EXPECT_EQ(print.exitCode, 1);
+    EXPECT_EQ(print.out, "");
+    EXPECT_EQ(print.err, "tovalen: 实时热点: cannot fetch: no tovalen-fetch.so beside the program or in " +
+                             std::string(TOVALEN_WINDOW_MODULE_DIR) + "\n");
 
     CaptureOptions badAddress;
     badAddress.environment["TOVALEN_API_URL"] = "top.baidu.com/api/board?platform=pc&tab=";
