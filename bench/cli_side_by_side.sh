@@ -31,6 +31,10 @@ cleanup() {
     rm -rf "$work"
 }
 trap cleanup EXIT
+# --print keeps what it prints in the history: here in the run's own folder, never in the user's. After the
+# first run each run finds the board as it was, so it opens the file, compares and stores nothing, as a
+# collector does most of the time; --no-record leaves the history out.
+export XDG_DATA_HOME="$work/data"
 
 # Starts a server for PAGE and JSON ("-": 404) and sets `address` to it (not in a subshell, so that the
 # clean-up knows every server).
@@ -52,19 +56,20 @@ measure() {
     rows=$("${tovalen[@]}" | wc -l)
     [[ "$rows" -gt 0 ]] || { echo "cli_side_by_side.sh: tovalen --print printed no rows ($name)" >&2; exit 1; }
     hyperfine -N --style none --warmup "$warmup" --runs "$runs" --export-json "$work/runs.json" \
-        -n curl "curl -s $*" -n tovalen "${tovalen[*]}" >/dev/null
+        -n curl "curl -s $*" -n tovalen "${tovalen[*]}" -n no-record "${tovalen[*]} --no-record" >/dev/null
     python3 - "$work/runs.json" "$name" "$rows" <<'PY'
 import json, sys
 results = {r["command"]: r for r in json.load(open(sys.argv[1]))["results"]}
-curl, ours = results["curl"], results["tovalen"]
+curl, ours, unrecorded = results["curl"], results["tovalen"], results["no-record"]
 print(f"\n{sys.argv[2]}: {sys.argv[3]} rows printed, {len(curl['times'])} runs each, "
       f"load average {open('/proc/loadavg').read().split()[0]}")
 print(f"{'command':28} {'wall ms':>9} {'± sd':>7} {'median':>7} {'user ms':>8} {'sys ms':>7}")
-for name, r in (("curl -s URL > /dev/null", curl), ("tovalen --print", ours)):
+for name, r in (("curl -s URL > /dev/null", curl), ("tovalen --print", ours), ("tovalen --print --no-record", unrecorded)):
     print(f"{name:28} {1e3 * r['mean']:9.2f} {1e3 * r['stddev']:7.2f} {1e3 * r['median']:7.2f} "
           f"{1e3 * r['user']:8.2f} {1e3 * r['system']:7.2f}")
-print(f"tovalen / curl: wall {ours['mean'] / curl['mean']:.2f}x (median {ours['median'] / curl['median']:.2f}x), "
-      f"user+sys {(ours['user'] + ours['system']) / (curl['user'] + curl['system']):.2f}x (goal: within 2x)")
+for name, r in (("tovalen", ours), ("--no-record", unrecorded)):
+    print(f"{name} / curl: wall {r['mean'] / curl['mean']:.2f}x (median {r['median'] / curl['median']:.2f}x), "
+          f"user+sys {(r['user'] + r['system']) / (curl['user'] + curl['system']):.2f}x (goal: within 2x)")
 PY
 }
 
