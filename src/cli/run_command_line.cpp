@@ -65,7 +65,7 @@ std::optional<CatalogueBoard> ChosenBoard(const std::string& text, int& status) 
         status = UsageError("board '" + text + "' is ambiguous: " + CandidateList(choice.candidates), {});
     else if (!choice.board)
         status = UsageError("unknown board '" + text + "'", "tovalen --list-boards lists the boards");
-    return std::move(choice.board);
+    return choice.board;
 }
 
 /// Keeps one fetch in the user's history. A history that is busy, unavailable or full is said in one line
