@@ -32,6 +32,7 @@ run() {
 run "scrape_bench" "$build/bench/scrape_bench"
 run "V8: scrape_patterns.js" node bench/scrape_patterns.js
 run "Python re: scrape_patterns.py" python3 bench/scrape_patterns.py
+run "scrape_side_by_side.sh" bench/scrape_side_by_side.sh "$build/bench/scrape_bench"
 run "today_bench" "$build/bench/today_bench"
 run "V8: today_board.js" node bench/today_board.js
 run "text_bench" "$build/bench/text_bench"

@@ -1,10 +1,19 @@
 // Both scrapers, as a refresh runs them, over board pages; a report list that does nothing, so the figure
-// is the scraping alone. Compare with scrape_patterns.js (V8) and scrape_patterns.py (Python re).
+// is the scraping alone. Compare with scrape_patterns.js (V8) and scrape_patterns.py (Python re), which
+// run the same decisions over the same pages; bench/scrape_side_by_side.sh runs all three in turn.
+//
+// ScrapeBoth/<page>/new_thread  both scrapers on a thread started for the page, as every refresh runs them
+// ScrapeBoth/<page>/warm        both scrapers again and again on one thread
+// FourPatterns/<page>           RegexObject alone: all four patterns over the whole page
 
+#include <chrono>
 #include <optional>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
+
+#include <time.h>
 
 #include <benchmark/benchmark.h>
 
@@ -39,23 +48,72 @@ struct PagePair {
     std::string b;
 };
 
-void ScrapeBoth(benchmark::State& state, const PagePair& pages) {
+struct Scraped {
     int rows = 0;
     int spans = 0;
+};
+
+Scraped ScrapePage(const std::string& page) {
+    NullReportList list;
+    Scraped scraped;
+    scraped.rows = scrape::ScrapeRankingRows(page, list);
+    scraped.spans = scrape::ScrapeTrends(page, list);
+    return scraped;
+}
+
+void ScrapeBothWarm(benchmark::State& state, const PagePair& pages) {
+    Scraped scraped;
     bool flip = false;
     for (auto _ : state) {
-        NullReportList list;
-        const std::string& page = flip ? pages.b : pages.a;
+        scraped = ScrapePage(flip ? pages.b : pages.a);
         flip = !flip;
-        rows = scrape::ScrapeRankingRows(page, list);
-        spans = scrape::ScrapeTrends(page, list);
     }
-    state.counters["rows"] = rows;
-    state.counters["spans"] = spans;
+    state.counters["rows"] = scraped.rows;
+    state.counters["spans"] = scraped.spans;
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * pages.a.size()));
 }
 
-// The four patterns alone, as the V8 and Python scripts run them: every match and its groups.
+double ThreadCpuSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+// Each page is scraped on a thread of its own, started for it, as a refresh worker does: whatever the
+// engine keeps per thread is not there yet. The time is taken inside the thread, from just before the
+// first scraper to just after the second; starting and joining the thread is not scraping and is shown
+// apart (start_join_us, its mean wall time).
+void ScrapeBothNewThread(benchmark::State& state, const PagePair& pages) {
+    using Clock = std::chrono::steady_clock;
+    Scraped scraped;
+    double threadCpu = 0;
+    double startJoin = 0;
+    bool flip = false;
+    for (auto _ : state) {
+        const std::string& page = flip ? pages.b : pages.a;
+        flip = !flip;
+        double seconds = 0;
+        const Clock::time_point outerStart = Clock::now();
+        std::thread([&] {
+            const double cpuStart = ThreadCpuSeconds();
+            const Clock::time_point start = Clock::now();
+            scraped = ScrapePage(page);
+            seconds = std::chrono::duration<double>(Clock::now() - start).count();
+            threadCpu += ThreadCpuSeconds() - cpuStart;
+        }).join();
+        startJoin += std::chrono::duration<double>(Clock::now() - outerStart).count() - seconds;
+        state.SetIterationTime(seconds);
+    }
+    const auto perRun = [&](double total) {
+        return benchmark::Counter(total * 1e6 / static_cast<double>(std::max<std::int64_t>(state.iterations(), 1)));
+    };
+    state.counters["rows"] = scraped.rows;
+    state.counters["spans"] = scraped.spans;
+    state.counters["thread_cpu_us"] = perRun(threadCpu);
+    state.counters["start_join_us"] = perRun(startJoin);
+}
+
+// The four patterns alone, as the peers' four-pattern figure runs them: every match and its groups.
 void FourPatterns(benchmark::State& state, const PagePair& pages) {
     bool flip = false;
     for (auto _ : state) {
@@ -73,25 +131,31 @@ void FourPatterns(benchmark::State& state, const PagePair& pages) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * pages.a.size()));
 }
 
-void Register(const std::string& name, std::string page) {
+void Register(const std::string& name, std::string page, bool fourPatterns = true) {
     auto* pages = new PagePair{page + " ", std::move(page)}; // lives until the process ends
-    benchmark::RegisterBenchmark(("ScrapeBoth/" + name).c_str(), ScrapeBoth, std::cref(*pages))
+    benchmark::RegisterBenchmark(("ScrapeBoth/" + name + "/new_thread").c_str(), ScrapeBothNewThread, std::cref(*pages))
+        ->UseManualTime()
         ->Unit(benchmark::kMicrosecond);
-    benchmark::RegisterBenchmark(("FourPatterns/" + name).c_str(), FourPatterns, std::cref(*pages))
+    benchmark::RegisterBenchmark(("ScrapeBoth/" + name + "/warm").c_str(), ScrapeBothWarm, std::cref(*pages))
         ->Unit(benchmark::kMicrosecond);
+    if (fourPatterns)
+        benchmark::RegisterBenchmark(("FourPatterns/" + name).c_str(), FourPatterns, std::cref(*pages))
+            ->Unit(benchmark::kMicrosecond);
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-    Register("fixture-realistic", testsupport::FixturePage("board-realistic.html"));
+    Register("board-realistic.html", testsupport::FixturePage("board-realistic.html"));
+    // Each page as the download hands it over: a page whose meta tag declares UTF-8 is converted to GBK; the
+    // category page's meta says gb2312 (its bytes are UTF-8), so it stays as it came.
     const std::pair<const char*, bool> shared[] = {
         {"buzz-b1-realtime.html", false},
-        {"top-home.html", false},
         {"buzz-b26-films-utf8-crlf.html", true},
+        {"top-home.html", false},
+        {"category-c1-films-utf8-crlf.html", false},
     };
     for (const auto& [file, utf8] : shared) {
-        // The download converts a page that declares another charset into GBK; so does the benchmark.
         if (std::optional<std::string> page = testsupport::ReadSharedPage(file))
             Register(file, utf8 ? text::Gbk(*page) : *page);
     }
