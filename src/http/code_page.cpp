@@ -202,7 +202,10 @@ std::string FromUtf16(std::u16string_view utf16) {
 
 std::string DecodePageCharset(std::string_view pageText, std::string_view body, regex::RegexObject& re) {
     try {
-        if (!re.Create(MetaPattern, pageText.substr(0, MetaSearchBytes)))
+        // Every download runs the meta pattern, each on a thread of its own: it is compiled once for the
+        // process and never destroyed, so a download still running while the process ends finds it in place.
+        static const regex::SharedPattern& metaPattern = *new regex::SharedPattern(MetaPattern);
+        if (!re.Create(metaPattern, pageText.substr(0, MetaSearchBytes)))
             return std::string(pageText);
         const std::string declared = re.GetSubMatchText(1, 1);
         if (declared.empty() || declared == "gbk" || declared == "gb2312")

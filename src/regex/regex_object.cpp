@@ -35,25 +35,61 @@ struct Subject {
     std::u16string units;
 };
 
-// One compiled pattern with the options it was compiled with, shared by the objects that run it.
+// ECMAScript-like: \w, \d, \s and \b stay ASCII (no UCP, and a pattern cannot turn it on), a backreference to
+// a group that took no part matches the empty text, \uHHHH names a character, and without multiline "$"
+// matches only at the very end.
+std::uint32_t CompileOptions(bool caseSensitive, bool multiline) {
+    std::uint32_t options =
+        PCRE2_UTF | PCRE2_NEVER_UCP | PCRE2_NEVER_BACKSLASH_C | PCRE2_ALT_BSUX | PCRE2_MATCH_UNSET_BACKREF;
+    if (!caseSensitive)
+        options |= PCRE2_CASELESS;
+    options |= multiline ? PCRE2_MULTILINE : PCRE2_DOLLAR_ENDONLY;
+    return options;
+}
+
+// Compiles the GBK pattern and JIT-compiles it where the JIT is there; null when the engine rejects it.
+pcre2_code* CompileGbk(std::string_view pattern, std::uint32_t options, pcre2_compile_context* context) {
+    const std::u16string units = text::DecodeGbk(pattern, InvalidGbk::Escape);
+    int errorCode = 0;
+    PCRE2_SIZE errorOffset = 0;
+    pcre2_code* code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(units.data()), units.size(), options, &errorCode,
+                                     &errorOffset, context);
+    // Without JIT (not built in, or no executable memory) the interpreter runs the same pattern.
+    if (code)
+        pcre2_jit_compile(code, PCRE2_JIT_COMPLETE);
+    return code;
+}
+
+int GroupCount(const pcre2_code* code) {
+    std::uint32_t captures = 0;
+    pcre2_pattern_info(code, PCRE2_INFO_CAPTURECOUNT, &captures);
+    return static_cast<int>(captures);
+}
+
+// Whether the pattern matches the same code unit by code unit as in UTF mode, on any text decoded from GBK
+// (see SharedPattern): printable ASCII, TAB, CR and LF, no escape and no backreference by name.
+bool MatchesAlikeByCodeUnit(std::string_view pattern) {
+    for (const char c : pattern)
+        if ((c < 0x20 || c > 0x7E || c == '\\') && c != '\t' && c != '\r' && c != '\n')
+            return false;
+    return pattern.find("(?P=") == std::string_view::npos;
+}
+
+// One pattern compiled on a thread with the options it was compiled with, cached for that thread.
 struct Compiled {
     std::string key; // GBK pattern, then one byte of options
     pcre2_code* code = nullptr;
-    pcre2_match_data* matchData = nullptr;
     int groupCount = 0;
 
     Compiled() = default;
     Compiled(const Compiled&) = delete;
     Compiled& operator=(const Compiled&) = delete;
-    ~Compiled() {
-        pcre2_match_data_free(matchData);
-        pcre2_code_free(code);
-    }
+    ~Compiled() { pcre2_code_free(code); }
 };
 
-// Per-thread engine state: contexts, the JIT stack, the recently compiled patterns and the last subject.
-// Scrapers run several patterns over one page, and every refresh runs the same patterns again, so both
-// the compilation and the decoding of the page are done once.
+// Per-thread engine state: contexts, the JIT stack, the match data, the patterns this thread compiled
+// lately and the last subject. Several patterns often run over one page, so it is decoded once; a
+// pattern given as text that the thread runs again is not compiled again.
 class ThreadEngine {
 public:
     ThreadEngine() {
@@ -71,6 +107,7 @@ public:
     }
     ~ThreadEngine() {
         m_patterns.clear();
+        pcre2_match_data_free(m_matchData);
         pcre2_jit_stack_free(m_jitStack);
         pcre2_match_context_free(m_matchContext);
         pcre2_compile_context_free(m_compileContext);
@@ -86,6 +123,15 @@ public:
     bool Usable() const { return m_compileContext && m_matchContext; }
     pcre2_match_context* MatchContext() const { return m_matchContext; }
 
+    // Match data for `pairs` offset pairs or more, kept for the thread's next match; null without memory.
+    pcre2_match_data* MatchData(std::uint32_t pairs) {
+        if (!m_matchData || pcre2_get_ovector_count(m_matchData) < pairs) {
+            pcre2_match_data_free(m_matchData);
+            m_matchData = pcre2_match_data_create(pairs, nullptr);
+        }
+        return m_matchData;
+    }
+
     // The compiled pattern, from the cache or compiled now; null when the engine rejects it.
     std::shared_ptr<Compiled> Compile(const std::string& pattern, std::uint32_t options) {
         std::string key = pattern;
@@ -97,22 +143,11 @@ public:
                 return m_patterns.front();
             }
 
-        const std::u16string units = text::DecodeGbk(pattern, InvalidGbk::Escape);
-        int errorCode = 0;
-        PCRE2_SIZE errorOffset = 0;
         auto compiled = std::make_shared<Compiled>();
-        compiled->code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(units.data()), units.size(), options, &errorCode,
-                                       &errorOffset, m_compileContext);
+        compiled->code = CompileGbk(pattern, options, m_compileContext);
         if (!compiled->code)
             return nullptr;
-        // Without JIT (not built in, or no executable memory) the interpreter runs the same pattern.
-        pcre2_jit_compile(compiled->code, PCRE2_JIT_COMPLETE);
-        std::uint32_t captures = 0;
-        pcre2_pattern_info(compiled->code, PCRE2_INFO_CAPTURECOUNT, &captures);
-        compiled->groupCount = static_cast<int>(captures);
-        compiled->matchData = pcre2_match_data_create_from_pattern(compiled->code, nullptr);
-        if (!compiled->matchData)
-            return nullptr;
+        compiled->groupCount = GroupCount(compiled->code);
         compiled->key = std::move(key);
         m_patterns.push_front(compiled);
         if (m_patterns.size() > PatternCacheSize)
@@ -135,6 +170,7 @@ private:
     pcre2_compile_context* m_compileContext = nullptr;
     pcre2_match_context* m_matchContext = nullptr;
     pcre2_jit_stack* m_jitStack = nullptr;
+    pcre2_match_data* m_matchData = nullptr;
     std::list<std::shared_ptr<Compiled>> m_patterns; // most recently used first
     std::shared_ptr<const Subject> m_lastSubject;
 };
@@ -162,6 +198,46 @@ struct RegexObject::State {
         stride = 2;
         offsets.clear();
         blockBytes.clear();
+    }
+
+    // Runs the compiled pattern over the subject and keeps every match; false when there is no list of matches.
+    bool Run(const pcre2_code* code, int groups, std::string_view subjectText, bool globalSearch) {
+        ThreadEngine& engine = ThreadEngine::Get();
+        global = globalSearch;
+        subject = engine.Decode(subjectText);
+        const std::u16string& units = subject->units;
+        if (units.size() >= Unset)
+            return false;
+        const std::size_t perMatch = 2 * (static_cast<std::size_t>(groups) + 1);
+        pcre2_match_data* matchData = engine.MatchData(static_cast<std::uint32_t>(groups) + 1);
+        if (!matchData)
+            return false;
+        const auto* data = reinterpret_cast<PCRE2_SPTR>(units.data());
+        const std::size_t length = units.size();
+        // DecodeGbk never yields a surrogate, so the subject is valid UTF-16 by construction and the
+        // engine's own check (as long as a trend scan of a whole page) is skipped.
+        constexpr std::uint32_t MatchOptions = PCRE2_NO_UTF_CHECK;
+        std::vector<std::uint32_t> found;
+        for (std::size_t start = 0; start <= length;) {
+            const int rc = pcre2_match(code, data, length, start, MatchOptions, matchData, engine.MatchContext());
+            if (rc < 0 && rc != PCRE2_ERROR_NOMATCH)
+                return false; // a limit was hit or the engine failed: no list of matches
+            if (rc == PCRE2_ERROR_NOMATCH)
+                break;
+            const PCRE2_SIZE* ovector = pcre2_get_ovector_pointer(matchData);
+            for (std::size_t k = 0; k < perMatch; ++k)
+                found.push_back(ovector[k] == PCRE2_UNSET ? Unset : static_cast<std::uint32_t>(ovector[k]));
+            if (!global)
+                break;
+            // The next search starts where this match ended, one character further after an empty match.
+            std::size_t next = ovector[1] == ovector[0] ? ovector[1] + 1 : ovector[1];
+            start = std::max(next, start + 1);
+        }
+        groupCount = groups;
+        stride = perMatch;
+        offsets = std::move(found);
+        matched = true;
+        return true;
     }
 
     std::size_t MatchCount() const { return matched ? offsets.size() / stride : 0; }
@@ -202,6 +278,46 @@ struct RegexObject::State {
     }
 };
 
+struct SharedPattern::Code {
+    std::string text; // after the placeholder expansion
+    pcre2_code* code = nullptr;
+    int groupCount = 0;
+
+    Code() = default;
+    Code(const Code&) = delete;
+    Code& operator=(const Code&) = delete;
+    ~Code() { pcre2_code_free(code); }
+};
+
+SharedPattern::SharedPattern(std::string_view pattern, bool caseSensitive, bool multiline,
+                             bool expandQuotePlaceholder) {
+    auto code = std::make_unique<Code>();
+    code->text =
+        expandQuotePlaceholder ? text::ReplaceAll(pattern, text::QuotePlaceholder, "\"") : std::string(pattern);
+    std::uint32_t options = CompileOptions(caseSensitive, multiline);
+    if (MatchesAlikeByCodeUnit(code->text))
+        options &= ~static_cast<std::uint32_t>(PCRE2_UTF);
+    if (pcre2_compile_context* context = pcre2_compile_context_create(nullptr)) {
+        pcre2_set_newline(context, PCRE2_NEWLINE_LF);
+        // Compiled and JIT-compiled here, before any thread can run it: from now on the code is only read.
+        code->code = CompileGbk(code->text, options, context);
+        pcre2_compile_context_free(context);
+    }
+    if (code->code)
+        code->groupCount = GroupCount(code->code);
+    m_code = std::move(code);
+}
+
+SharedPattern::~SharedPattern() = default;
+
+bool SharedPattern::Usable() const {
+    return m_code->code != nullptr;
+}
+
+const std::string& SharedPattern::Text() const {
+    return m_code->text;
+}
+
 RegexObject::RegexObject() = default;
 RegexObject::~RegexObject() = default;
 
@@ -210,61 +326,37 @@ bool RegexObject::Create(std::string_view pattern, std::string_view subject, boo
     try {
         if (!m_state)
             m_state = std::make_unique<State>();
-        State& state = *m_state;
-        state.Reset();
+        m_state->Reset();
         ThreadEngine& engine = ThreadEngine::Get();
         if (!engine.Usable())
             return false;
-        state.hasEngine = true;
-        state.global = global;
-        state.pattern =
+        m_state->pattern =
             expandQuotePlaceholder ? text::ReplaceAll(pattern, text::QuotePlaceholder, "\"") : std::string(pattern);
-        state.subject = engine.Decode(subject);
-        const std::u16string& units = state.subject->units;
-        if (units.size() >= Unset)
-            return false;
-
-        // ECMAScript-like: \w, \d, \s and \b stay ASCII (no UCP, and a pattern cannot turn it on), a
-        // backreference to a group that took no part matches the empty text, \uHHHH names a character, and
-        // without multiline "$" matches only at the very end.
-        std::uint32_t options =
-            PCRE2_UTF | PCRE2_NEVER_UCP | PCRE2_NEVER_BACKSLASH_C | PCRE2_ALT_BSUX | PCRE2_MATCH_UNSET_BACKREF;
-        if (!caseSensitive)
-            options |= PCRE2_CASELESS;
-        options |= multiline ? PCRE2_MULTILINE : PCRE2_DOLLAR_ENDONLY;
-        const std::shared_ptr<Compiled> compiled = engine.Compile(state.pattern, options);
+        m_state->hasEngine = true;
+        const std::shared_ptr<Compiled> compiled =
+            engine.Compile(m_state->pattern, CompileOptions(caseSensitive, multiline));
         if (!compiled)
             return false;
+        return m_state->Run(compiled->code, compiled->groupCount, subject, global);
+    } catch (const std::exception&) {
+        if (m_state)
+            m_state->Reset();
+        return false;
+    }
+}
 
-        const int groups = compiled->groupCount;
-        const std::size_t stride = 2 * (static_cast<std::size_t>(groups) + 1);
-        const auto* data = reinterpret_cast<PCRE2_SPTR>(units.data());
-        const std::size_t length = units.size();
-        // DecodeGbk never yields a surrogate, so the subject is valid UTF-16 by construction and the
-        // engine's own check (as long as a trend scan of a whole page) is skipped.
-        constexpr std::uint32_t MatchOptions = PCRE2_NO_UTF_CHECK;
-        std::vector<std::uint32_t> offsets;
-        for (std::size_t start = 0; start <= length;) {
-            const int rc = pcre2_match(compiled->code, data, length, start, MatchOptions, compiled->matchData,
-                                       engine.MatchContext());
-            if (rc < 0 && rc != PCRE2_ERROR_NOMATCH)
-                return false; // a limit was hit or the engine failed: no list of matches
-            if (rc == PCRE2_ERROR_NOMATCH)
-                break;
-            const PCRE2_SIZE* ovector = pcre2_get_ovector_pointer(compiled->matchData);
-            for (std::size_t k = 0; k < stride; ++k)
-                offsets.push_back(ovector[k] == PCRE2_UNSET ? Unset : static_cast<std::uint32_t>(ovector[k]));
-            if (!global)
-                break;
-            // The next search starts where this match ended, one character further after an empty match.
-            std::size_t next = ovector[1] == ovector[0] ? ovector[1] + 1 : ovector[1];
-            start = std::max(next, start + 1);
-        }
-        state.groupCount = groups;
-        state.stride = stride;
-        state.offsets = std::move(offsets);
-        state.matched = true;
-        return true;
+bool RegexObject::Create(const SharedPattern& pattern, std::string_view subject, bool global) {
+    try {
+        if (!m_state)
+            m_state = std::make_unique<State>();
+        m_state->Reset();
+        if (!ThreadEngine::Get().Usable())
+            return false;
+        m_state->pattern = pattern.Text();
+        m_state->hasEngine = true;
+        if (!pattern.Usable())
+            return false;
+        return m_state->Run(pattern.m_code->code, pattern.m_code->groupCount, subject, global);
     } catch (const std::exception&) {
         if (m_state)
             m_state->Reset();

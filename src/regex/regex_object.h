@@ -6,13 +6,16 @@
 
 namespace tovalen::regex {
 
+class SharedPattern;
+
 /// One regular expression run over one GBK subject; matches and groups are numbered from 1.
 /// Matching works on characters: the pattern and subject are decoded from GBK, so "." takes one Chinese
 /// character, "." never matches a line feed and \w is ASCII only. Every failure is an empty result
 /// (false, 0, the empty text); the object stays usable and the next Create starts over. A pattern that runs
 /// away (match limit, or a group repeated too deep for the JIT stack) fails Create like a rejected one.
-/// Compiled patterns and the last decoded subject are cached per thread, so the scrapers' several patterns
-/// over one page compile and decode once. An object belongs to one thread at a time.
+/// Patterns given as text are compiled on the thread that runs them and cached for that thread; a
+/// SharedPattern is compiled once for the whole process. The last decoded subject is cached per thread, so
+/// several patterns over one page decode it once. An object belongs to one thread at a time.
 ///
 ///     RegexObject re;
 ///     if (re.Create(pattern, page, false, false, true, true))
@@ -28,6 +31,10 @@ public:
     /// With expandQuotePlaceholder, every "#引号" of the pattern stands for a double quote.
     bool Create(std::string_view pattern, std::string_view subject, bool caseSensitive = false, bool multiline = true,
                 bool global = true, bool expandQuotePlaceholder = false);
+
+    /// Runs a pattern compiled once for the process over `subject`, with the options it was made with; the
+    /// same results as Create with its text and options. The pattern must outlive the call (not the object).
+    bool Create(const SharedPattern& pattern, std::string_view subject, bool global = true);
 
     /// The pattern that was run (after placeholder expansion), also when the engine rejected it; empty
     /// before the first Create.
@@ -52,6 +59,38 @@ public:
 private:
     struct State;
     std::unique_ptr<State> m_state;
+};
+
+/// A pattern compiled and JIT-compiled once, when it is made, that any number of threads run at the same
+/// time through RegexObject::Create; each run has its own match data and each thread its own JIT stack. It
+/// must outlive every run, so the program's own patterns are made once and never destroyed:
+///
+///     static const SharedPattern& row = *new SharedPattern(RowPattern1, false, false, true);
+///     re.Create(row, page);
+///
+/// A pattern of printable ASCII, TAB, CR and LF with no backslash and no "(?P=" runs code unit by code unit
+/// instead of as UTF-16, about twice as fast and with the same matches: decoded GBK holds no surrogates, so
+/// a code unit is a character, and case folding is ASCII-only either way, as no GBK character folds to an
+/// ASCII letter (the Kelvin and long-s signs would) and only a backreference could compare other letters.
+class SharedPattern {
+public:
+    /// Compiles the pattern with the options of RegexObject::Create.
+    explicit SharedPattern(std::string_view pattern, bool caseSensitive = false, bool multiline = true,
+                           bool expandQuotePlaceholder = false);
+    ~SharedPattern();
+    SharedPattern(const SharedPattern&) = delete;
+    SharedPattern& operator=(const SharedPattern&) = delete;
+
+    /// Whether the engine took the pattern; a Create with a pattern it rejected fails.
+    bool Usable() const;
+
+    /// The pattern after placeholder expansion.
+    const std::string& Text() const;
+
+private:
+    friend class RegexObject;
+    struct Code;
+    std::unique_ptr<const Code> m_code;
 };
 
 } // namespace tovalen::regex

@@ -43,11 +43,40 @@ const std::string& NoMark() {
     return mark;
 }
 
+// RowPattern1..3 as every refresh runs them: each compiled once for the whole process, when a refresh first
+// needs it, and never destroyed, so a refresh still scraping while the process ends finds it in place.
+const regex::SharedPattern& SharedRowPattern1() {
+    static const regex::SharedPattern& pattern =
+        *new regex::SharedPattern(RowPattern1, CaseSensitive, Multiline, ExpandQuotePlaceholder);
+    return pattern;
+}
+
+const regex::SharedPattern& SharedRowPattern2() {
+    static const regex::SharedPattern& pattern =
+        *new regex::SharedPattern(RowPattern2, CaseSensitive, Multiline, ExpandQuotePlaceholder);
+    return pattern;
+}
+
+const regex::SharedPattern& SharedRowPattern3() {
+    static const regex::SharedPattern& pattern =
+        *new regex::SharedPattern(RowPattern3, CaseSensitive, Multiline, ExpandQuotePlaceholder);
+    return pattern;
+}
+
+// A row pattern to run: one of the program's shared ones, or the text of one a caller gave.
+struct RowPattern {
+    const regex::SharedPattern& (*shared)() = nullptr;
+    std::string_view text;
+
+    bool Run(regex::RegexObject& re, const std::string& rowLines) const {
+        return shared ? re.Create(shared(), rowLines, Global)
+                      : re.Create(text, rowLines, CaseSensitive, Multiline, Global, ExpandQuotePlaceholder);
+    }
+};
+
 // Runs one row pattern over the page; the number of rows, 0 when the engine gives no list of matches.
-int CountRows(regex::RegexObject& re, std::string_view pattern, const std::string& rowLines) {
-    if (!re.Create(pattern, rowLines, CaseSensitive, Multiline, Global, ExpandQuotePlaceholder))
-        return 0;
-    return re.GetMatchCount();
+int CountRows(regex::RegexObject& re, const RowPattern& pattern, const std::string& rowLines) {
+    return pattern.Run(re, rowLines) ? re.GetMatchCount() : 0;
 }
 
 // The text after the title link of each RowPattern1 match, by rank and keyword, for when another pattern
@@ -74,22 +103,16 @@ private:
     std::map<std::pair<std::string, std::string>, std::deque<std::string>> m_texts;
 };
 
-} // namespace
-
 // All three row patterns run and the one that finds the most rows wins (the earliest on a tie): a row
 // whose markup the first pattern misses (a film's extra link line) would otherwise drop out, and since
 // trend spans pair with rows by position, every later row would show another keyword's trend. Only the
 // first pattern sees the new marker, so a row found by another pattern takes its mark from the first
 // pattern's match with the same rank and keyword.
-int ScrapeRankingRows(const std::string& page, ReportList& list) {
-    return ScrapeRankingRows(page, list, RowPatterns{RowPattern1, RowPattern2, RowPattern3});
-}
-
-int ScrapeRankingRows(const std::string& page, ReportList& list, const RowPatterns& patterns) {
+int ScrapeRows(const std::string& page, ReportList& list, const RowPattern (&patterns)[3]) {
     // The engine runs over the lines that rows can cover, with the same matches as over the whole page.
     const CandidateLines rowLines = RowCandidateLines(page);
     regex::RegexObject first;
-    if (!first.Create(patterns.first, rowLines.text, CaseSensitive, Multiline, Global, ExpandQuotePlaceholder)) {
+    if (!patterns[0].Run(first, rowLines.text)) {
         list.ShowErrorMessage(CreateFailedMessage(), CreateFailedCaption());
         return 0;
     }
@@ -100,9 +123,9 @@ int ScrapeRankingRows(const std::string& page, ReportList& list, const RowPatter
     regex::RegexObject third;
     int counts[] = {first.GetMatchCount(), 0, 0};
     if (counts[0] < rowLines.openingLines)
-        counts[1] = CountRows(second, patterns.second, rowLines.text);
+        counts[1] = CountRows(second, patterns[1], rowLines.text);
     if (std::max(counts[0], counts[1]) < rowLines.openingLines)
-        counts[2] = CountRows(third, patterns.third, rowLines.text);
+        counts[2] = CountRows(third, patterns[2], rowLines.text);
     const regex::RegexObject* const objects[] = {&first, &second, &third};
     int winner = 0;
     for (int k = 1; k < 3; ++k)
@@ -141,6 +164,18 @@ int ScrapeRankingRows(const std::string& page, ReportList& list, const RowPatter
     }
     list.ResumeRedraw();
     return n;
+}
+
+} // namespace
+
+int ScrapeRankingRows(const std::string& page, ReportList& list) {
+    const RowPattern patterns[] = {{SharedRowPattern1, {}}, {SharedRowPattern2, {}}, {SharedRowPattern3, {}}};
+    return ScrapeRows(page, list, patterns);
+}
+
+int ScrapeRankingRows(const std::string& page, ReportList& list, const RowPatterns& patterns) {
+    const RowPattern given[] = {{nullptr, patterns.first}, {nullptr, patterns.second}, {nullptr, patterns.third}};
+    return ScrapeRows(page, list, given);
 }
 
 } // namespace tovalen::scrape

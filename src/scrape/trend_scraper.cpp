@@ -29,21 +29,15 @@ const TrendMark* FindTrendMark(const std::string& word) {
     return nullptr;
 }
 
-} // namespace
-
-// The i-th trend span belongs to row i - 1 by position alone; the rows were appended in page order to a
-// list that was empty. A span beyond the last row still records its colour, as the list cannot be asked.
-int ScrapeTrends(const std::string& page, ReportList& list) {
-    return ScrapeTrends(page, list, TrendPattern);
+// TrendPattern as every refresh runs it: compiled once for the whole process and never destroyed.
+const regex::SharedPattern& SharedTrendPattern() {
+    static const regex::SharedPattern& pattern = *new regex::SharedPattern(
+        TrendPattern, /*caseSensitive=*/false, /*multiline=*/false, /*expandQuotePlaceholder=*/true);
+    return pattern;
 }
 
-int ScrapeTrends(const std::string& page, ReportList& list, std::string_view trendPattern) {
-    // The engine runs over the lines that hold trend spans, with the same matches as over the whole page.
-    const CandidateLines trendLines = TrendCandidateLines(page);
-    regex::RegexObject re;
-    if (!re.Create(trendPattern, trendLines.text, /*caseSensitive=*/false, /*multiline=*/false, /*global=*/true,
-                   /*expandQuotePlaceholder=*/true))
-        return 0;
+// Fills columns 3 and 4 from the trend spans that `re` found.
+int FillTrends(const regex::RegexObject& re, ReportList& list) {
     const int n = re.GetMatchCount();
     if (n == 0)
         return 0;
@@ -58,6 +52,27 @@ int ScrapeTrends(const std::string& page, ReportList& list, std::string_view tre
     }
     list.ResumeRedraw();
     return n;
+}
+
+} // namespace
+
+// The i-th trend span belongs to row i - 1 by position alone; the rows were appended in page order to a
+// list that was empty. A span beyond the last row still records its colour, as the list cannot be asked.
+int ScrapeTrends(const std::string& page, ReportList& list) {
+    // The engine runs over the lines that hold trend spans, with the same matches as over the whole page.
+    regex::RegexObject re;
+    if (!re.Create(SharedTrendPattern(), TrendCandidateLines(page).text))
+        return 0;
+    return FillTrends(re, list);
+}
+
+int ScrapeTrends(const std::string& page, ReportList& list, std::string_view trendPattern) {
+    // The engine runs over the lines that hold trend spans, with the same matches as over the whole page.
+    regex::RegexObject re;
+    if (!re.Create(trendPattern, TrendCandidateLines(page).text, /*caseSensitive=*/false, /*multiline=*/false,
+                   /*global=*/true, /*expandQuotePlaceholder=*/true))
+        return 0;
+    return FillTrends(re, list);
 }
 
 } // namespace tovalen::scrape
