@@ -100,9 +100,6 @@ public:
         if (m_matchContext) {
             pcre2_set_match_limit(m_matchContext, MatchLimit);
             pcre2_set_heap_limit(m_matchContext, HeapLimitKiB);
-            m_jitStack = pcre2_jit_stack_create(JitStackStart, JitStackMax, nullptr);
-            if (m_jitStack)
-                pcre2_jit_stack_assign(m_matchContext, nullptr, m_jitStack);
         }
     }
     ~ThreadEngine() {
@@ -122,6 +119,20 @@ public:
 
     bool Usable() const { return m_compileContext && m_matchContext; }
     pcre2_match_context* MatchContext() const { return m_matchContext; }
+
+    // A JIT match first runs on the engine's 32 KB on the machine stack, which every page of the ranking
+    // site fits in, so a refresh thread maps no stack of its own. A match that needs more fails with
+    // PCRE2_ERROR_JIT_STACKLIMIT before it yields anything; it is run again on the thread's large stack,
+    // made here once. True when the large stack is new, so the match is worth running again.
+    bool MoveToLargeJitStack() {
+        if (m_jitStack)
+            return false;
+        m_jitStack = pcre2_jit_stack_create(JitStackStart, JitStackMax, nullptr);
+        if (!m_jitStack)
+            return false;
+        pcre2_jit_stack_assign(m_matchContext, nullptr, m_jitStack);
+        return true;
+    }
 
     // Match data for `pairs` offset pairs or more, kept for the thread's next match; null without memory.
     pcre2_match_data* MatchData(std::uint32_t pairs) {
@@ -219,7 +230,9 @@ struct RegexObject::State {
         constexpr std::uint32_t MatchOptions = PCRE2_NO_UTF_CHECK;
         std::vector<std::uint32_t> found;
         for (std::size_t start = 0; start <= length;) {
-            const int rc = pcre2_match(code, data, length, start, MatchOptions, matchData, engine.MatchContext());
+            int rc = pcre2_match(code, data, length, start, MatchOptions, matchData, engine.MatchContext());
+            if (rc == PCRE2_ERROR_JIT_STACKLIMIT && engine.MoveToLargeJitStack())
+                rc = pcre2_match(code, data, length, start, MatchOptions, matchData, engine.MatchContext());
             if (rc < 0 && rc != PCRE2_ERROR_NOMATCH)
                 return false; // a limit was hit or the engine failed: no list of matches
             if (rc == PCRE2_ERROR_NOMATCH)
