@@ -80,9 +80,9 @@ double ThreadCpuSeconds() {
 }
 
 // Each page is scraped on a thread of its own, started for it, as a refresh worker does: whatever the
-// engine keeps per thread is not there yet. The time is taken inside the thread, from just before the
-// first scraper to just after the second; starting and joining the thread is not scraping and is shown
-// apart (start_join_us, its mean wall time).
+// engine keeps per thread is not there yet. The thread first copies the page, as its download would have
+// written it, and the time is taken from just before the first scraper to just after the second; starting
+// and joining the thread is not scraping and is shown apart (start_join_us, its mean wall time).
 void ScrapeBothNewThread(benchmark::State& state, const PagePair& pages) {
     using Clock = std::chrono::steady_clock;
     Scraped scraped;
@@ -90,18 +90,23 @@ void ScrapeBothNewThread(benchmark::State& state, const PagePair& pages) {
     double startJoin = 0;
     bool flip = false;
     for (auto _ : state) {
-        const std::string& page = flip ? pages.b : pages.a;
+        const std::string& source = flip ? pages.b : pages.a;
         flip = !flip;
+        double inThread = 0;
         double seconds = 0;
         const Clock::time_point outerStart = Clock::now();
         std::thread([&] {
+            const Clock::time_point threadStart = Clock::now();
+            const std::string page = source;
             const double cpuStart = ThreadCpuSeconds();
             const Clock::time_point start = Clock::now();
             scraped = ScrapePage(page);
-            seconds = std::chrono::duration<double>(Clock::now() - start).count();
+            const Clock::time_point end = Clock::now();
             threadCpu += ThreadCpuSeconds() - cpuStart;
+            seconds = std::chrono::duration<double>(end - start).count();
+            inThread = std::chrono::duration<double>(end - threadStart).count();
         }).join();
-        startJoin += std::chrono::duration<double>(Clock::now() - outerStart).count() - seconds;
+        startJoin += std::chrono::duration<double>(Clock::now() - outerStart).count() - inThread;
         state.SetIterationTime(seconds);
     }
     const auto perRun = [&](double total) {

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Both scrapers beside V8 and Python's re doing the same work on the real pages, in alternating rounds:
 # scrape_bench, then scrape_patterns.js, then scrape_patterns.py, ROUNDS times (default 3). Each figure is a
-# median within one run (scrape_bench: of 5 repetitions; the peers: of their batches); the table shows the
+# median within one run (scrape_bench: of 5 repetitions; the peers: of their batches); the tables show the
 # best of those medians over the rounds, so a round that another job on the machine slowed down does not
-# decide it. Wall times; the peers' CPU times are in the JSON files kept under $OUT (default a temp folder).
+# decide it. CPU time first, as it stays put on a busy shared machine while wall time does not; then wall
+# time. The raw JSON of every run stays under $OUT (default a temp folder).
 #
 #     bench/scrape_side_by_side.sh [path/to/scrape_bench]     (default build/bench/bench/scrape_bench)
 set -euo pipefail
@@ -15,6 +16,7 @@ command -v node > /dev/null || { echo "node is not installed" >&2; exit 1; }
 out="${OUT:-$(mktemp -d)}"
 mkdir -p "$out"
 
+echo "raw results: $out"
 pages='buzz-b1-realtime|buzz-b26-films-utf8-crlf|top-home|category-c1-films-utf8-crlf'
 for ((round = 1; round <= rounds; round++)); do
     "$bench" --benchmark_filter="^(ScrapeBoth|FourPatterns)/($pages)" --benchmark_repetitions=5 \
@@ -27,7 +29,7 @@ python3 - "$out" "$rounds" <<'EOF_PY'
 import json, os, sys
 
 out, rounds = sys.argv[1], int(sys.argv[2])
-best = {}  # (who, page, measure) -> best median wall microseconds over the rounds
+best = {}  # (clock, who, page, measure) -> the best median over the rounds, microseconds per page
 
 
 def keep(key, value):
@@ -36,39 +38,48 @@ def keep(key, value):
 
 rows_of = {}
 for r in range(1, rounds + 1):
-    cpp = json.load(open(os.path.join(out, f"cpp-{r}.json")))
-    for b in cpp["benchmarks"]:
+    for b in json.load(open(os.path.join(out, f"cpp-{r}.json")))["benchmarks"]:
         if b.get("aggregate_name") != "median":
             continue
         parts = b["run_name"].split("/")
-        measure = parts[0] if parts[0] == "FourPatterns" else f"ScrapeBoth {parts[2]}"
-        keep(("ours", parts[1], measure), b["real_time"])
+        measure = parts[0] if parts[0] == "FourPatterns" else parts[2]
+        keep(("wall", "ours", parts[1], measure), b["real_time"])
+        # On a thread of its own the scrape's CPU time is the worker thread's (the timing thread only waits).
+        keep(("cpu", "ours", parts[1], measure), b["thread_cpu_us"] if measure == "new_thread" else b["cpu_time"])
     for who in ("v8", "python"):
         for res in json.load(open(os.path.join(out, f"{who}-{r}.json")))["results"]:
-            keep((who, res["page"], res["measure"]), res["wall_us"])
+            keep(("wall", who, res["page"], res["measure"]), res["wall_us"])
+            keep(("cpu", who, res["page"], res["measure"]), res["cpu_us"])
             rows_of[res["page"]] = res["rows"]
 
-pages = [p for p in ("buzz-b1-realtime.html", "buzz-b26-films-utf8-crlf.html", "top-home.html",
-                     "category-c1-films-utf8-crlf.html") if ("v8", p, "decide") in best]
 names = {"buzz-b1-realtime.html": "real-time board", "buzz-b26-films-utf8-crlf.html": "film board",
          "top-home.html": "home page", "category-c1-films-utf8-crlf.html": "category page"}
-print(f"best of {rounds} alternating rounds, each figure a median wall time in microseconds per page")
+pages = [p for p in names if ("wall", "v8", p, "decide") in best and ("wall", "ours", p, "warm") in best]
+
+
+def table(head, lines):
+    print("| " + " | ".join(head) + " |")
+    print("|" + "---|" * len(head))
+    for line in lines:
+        print("| " + " | ".join(line) + " |")
+    print()
+
+
+print(f"Best of {rounds} alternating rounds; each figure is a median in microseconds per page.")
+print("CPU: the scraping thread's CPU time (ours), the process's (V8, Python). Wall: elapsed time.")
 print()
-print("Both scrapers, as the program runs them, beside the peers running the same decisions:")
-head = ("page", "rows", "new thread", "warm", "V8", "Python", "new thr ÷ V8", "warm ÷ V8", "new thr ÷ Py")
-print("| " + " | ".join(head) + " |")
-print("|" + "---|" * len(head))
-for p in pages:
-    new, warm = best[("ours", p, "ScrapeBoth new_thread")], best[("ours", p, "ScrapeBoth warm")]
-    v8, py = best[("v8", p, "decide")], best[("python", p, "decide")]
-    print(f"| {names[p]} | {rows_of[p]} | {new:.1f} | {warm:.1f} | {v8:.1f} | {py:.1f} | **{new / v8:.2f}** |"
-          f" {warm / v8:.2f} | {new / py:.3f} |")
-print()
-print("The engine alone: all four patterns over the whole page, every match and group:")
-head = ("page", "RegexObject", "V8", "Python", "÷ V8", "÷ Python")
-print("| " + " | ".join(head) + " |")
-print("|" + "---|" * len(head))
-for p in pages:
-    ours, v8, py = best[("ours", p, "FourPatterns")], best[("v8", p, "four")], best[("python", p, "four")]
-    print(f"| {names[p]} | {ours:.1f} | {v8:.1f} | {py:.1f} | {ours / v8:.2f} | {ours / py:.3f} |")
+for clock in ("cpu", "wall"):
+    f = lambda who, page, measure: best[(clock, who, page, measure)]
+    print(f"Both scrapers as the program runs them beside the peers deciding alike ({clock}):")
+    table(("page", "rows", "new thread", "warm", "V8", "Python", "new thread ÷ V8", "warm ÷ V8", "new thread ÷ Python"),
+          [(names[p], str(rows_of[p]), f"{f('ours', p, 'new_thread'):.1f}", f"{f('ours', p, 'warm'):.1f}",
+            f"{f('v8', p, 'decide'):.1f}", f"{f('python', p, 'decide'):.1f}",
+            f"**{f('ours', p, 'new_thread') / f('v8', p, 'decide'):.2f}**",
+            f"{f('ours', p, 'warm') / f('v8', p, 'decide'):.2f}",
+            f"{f('ours', p, 'new_thread') / f('python', p, 'decide'):.3f}") for p in pages])
+    print(f"The engine alone, all four patterns over the whole page, every match and group ({clock}):")
+    table(("page", "RegexObject", "V8", "Python", "÷ V8", "÷ Python"),
+          [(names[p], f"{f('ours', p, 'FourPatterns'):.1f}", f"{f('v8', p, 'four'):.1f}",
+            f"{f('python', p, 'four'):.1f}", f"{f('ours', p, 'FourPatterns') / f('v8', p, 'four'):.2f}",
+            f"{f('ours', p, 'FourPatterns') / f('python', p, 'four'):.3f}") for p in pages])
 EOF_PY
