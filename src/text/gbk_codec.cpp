@@ -5,6 +5,7 @@
 #include <memory>
 
 #include <iconv.h>
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -17,106 +18,32 @@ constexpr unsigned LastLead = 0xFE;
 constexpr char16_t Replacement = 0xFFFD;
 constexpr char16_t EscapeBase = 0xF700;
 
-// The mapping of the C library's CP936 converter, read out once. Every GBK character is one UTF-16 code unit
-// (the converter maps none outside the BMP), which keeps byte and code-unit positions in step.
-struct Tables {
-    std::array<char16_t, (LastLead - FirstLead + 1) * 256> pair{}; // (lead - 0x81) * 256 + trail; 0: invalid
-    std::array<char16_t, 128> single{};                            // bytes 0x80-0xFF on their own; 0: invalid
-    std::array<std::uint16_t, 65536> encode{}; // 0: unmappable; below 0x100: one byte; else lead << 8 | trail
-
-    // Reading every code with a call of its own took 8 ms, a third of a command-line run, so each lead
-    // byte's row of trails is read in one call where it can be. The converter maps one to one (a
-    // character has one code, a code one character), so the way back is the table read backwards. The
-    // codec's tests compare both directions with the converter code by code.
-    Tables() {
-        iconv_t toUtf16 = iconv_open("UTF-16LE", "CP936");
-        if (toUtf16 == reinterpret_cast<iconv_t>(-1))
-            return;
-        for (unsigned b = 0x80; b <= 0xFF; ++b) {
-            const unsigned char in[1] = {static_cast<unsigned char>(b)};
-            single[b - 0x80] = DecodeOne(toUtf16, in, 1);
-        }
-        for (unsigned lead = FirstLead; lead <= LastLead; ++lead)
-            DecodeRow(toUtf16, lead);
-        iconv_close(toUtf16);
-
-        for (std::size_t at = 0; at < pair.size(); ++at)
-            if (pair[at] != 0)
-                encode[pair[at]] = static_cast<std::uint16_t>((FirstLead + at / 256) << 8 | at % 256);
-        for (unsigned b = 0x80; b <= 0xFF; ++b)
-            if (single[b - 0x80] != 0)
-                encode[single[b - 0x80]] = static_cast<std::uint16_t>(b);
-    }
-
-    // Decodes the pairs of `lead` with GBK's trail bytes (40-7E, 80-FE; the converter maps no other) in as
-    // few calls as the row's invalid pairs allow. Where the output cannot be matched to the pairs one unit
-    // each, or where the converter stops, the pairs are read one by one.
-    void DecodeRow(iconv_t cd, unsigned lead) {
-        std::array<unsigned char, 2 * 190> bytes{};
-        std::array<unsigned, 190> trails{};
-        std::size_t count = 0;
-        for (unsigned trail = 0x40; trail <= 0xFE; ++trail) {
-            if (trail == 0x7F)
-                continue;
-            bytes[2 * count] = static_cast<unsigned char>(lead);
-            bytes[2 * count + 1] = static_cast<unsigned char>(trail);
-            trails[count++] = trail;
-        }
-        const auto store = [&](std::size_t k, char16_t unit) { pair[(lead - FirstLead) * 256 + trails[k]] = unit; };
-        std::size_t next = 0;
-        while (next < count) {
-            std::array<unsigned char, 2 * 190> out{};
-            char* inPtr = reinterpret_cast<char*>(bytes.data() + 2 * next);
-            char* outPtr = reinterpret_cast<char*>(out.data());
-            std::size_t inLeft = 2 * (count - next);
-            std::size_t outLeft = out.size();
-            iconv(cd, nullptr, nullptr, nullptr, nullptr);
-            const std::size_t done = iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft);
-            const std::size_t consumed = 2 * (count - next) - inLeft;
-            const std::size_t units = (out.size() - outLeft) / 2;
-            const std::size_t pairs = consumed / 2;
-            if (consumed % 2 == 0 && units == pairs && (out.size() - outLeft) % 2 == 0) {
-                for (std::size_t k = 0; k < pairs; ++k) {
-                    const char16_t unit = static_cast<char16_t>(out[2 * k] | out[2 * k + 1] << 8);
-                    store(next + k, unit >= 0xD800 && unit <= 0xDFFF ? 0 : unit);
-                }
-                next += pairs;
-            }
-            if (next < count && (done == static_cast<std::size_t>(-1) || !(consumed % 2 == 0 && units == pairs))) {
-                // The pair where the converter stopped, or the first one that could not be matched.
-                store(next, DecodeOne(cd, bytes.data() + 2 * next, 2));
-                ++next;
-            }
-        }
-    }
-
-    // The one code unit that `size` bytes decode to, or 0 when they are not exactly one BMP character.
-    static char16_t DecodeOne(iconv_t cd, const unsigned char* bytes, std::size_t size) {
-        unsigned char out[8];
-        char* in = reinterpret_cast<char*>(const_cast<unsigned char*>(bytes));
-        char* outPtr = reinterpret_cast<char*>(out);
-        std::size_t inLeft = size;
-        std::size_t outLeft = sizeof out;
-        iconv(cd, nullptr, nullptr, nullptr, nullptr);
-        if (iconv(cd, &in, &inLeft, &outPtr, &outLeft) == static_cast<std::size_t>(-1) || inLeft != 0 ||
-            sizeof out - outLeft != 2)
-            return 0;
-        const char16_t unit = static_cast<char16_t>(out[0] | out[1] << 8);
-        return unit >= 0xD800 && unit <= 0xDFFF ? 0 : unit;
-    }
-};
-
-const Tables& GetTables() {
-    // Built on first use (C++ makes this initialisation thread-safe) and never destroyed, so a worker that
-    // still decodes while the program ends does not read freed tables.
-    static const Tables* const tables = new Tables();
-    return *tables;
-}
+// The mapping of the C library's CP936 converter, read out when the program was built (gbk_table_generator):
+// PairTable[(lead - 0x81) * 256 + trail] and SingleTable[byte - 0x80] decode (0: invalid), EncodeTable[unit]
+// encodes (0: unmappable; below 0x100: one byte; else lead << 8 | trail). Every GBK character is one UTF-16
+// code unit (the converter maps none outside the BMP), which keeps byte and code-unit positions in step.
+// Being constant data, the tables cost nothing at start-up and cannot be freed under a worker.
+#include "gbk_tables.inc"
 
 // The four-byte codes of GB18030 count up from 81 30 81 30: those below FourByteBmpCount stand for BMP
 // characters (in a table), those from FourByteSupplementaryBase on for U+10000 onward, in order.
 constexpr unsigned FourByteBmpCount = 39420;
 constexpr unsigned FourByteSupplementaryBase = 189000;
+
+// The one code unit that `size` bytes decode to, or 0 when they are not exactly one BMP character.
+char16_t DecodeOne(iconv_t cd, const unsigned char* bytes, std::size_t size) {
+    unsigned char out[8];
+    char* in = reinterpret_cast<char*>(const_cast<unsigned char*>(bytes));
+    char* outPtr = reinterpret_cast<char*>(out);
+    std::size_t inLeft = size;
+    std::size_t outLeft = sizeof out;
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    if (iconv(cd, &in, &inLeft, &outPtr, &outLeft) == static_cast<std::size_t>(-1) || inLeft != 0 ||
+        sizeof out - outLeft != 2)
+        return 0;
+    const auto unit = static_cast<char16_t>(out[0] | out[1] << 8);
+    return unit >= 0xD800 && unit <= 0xDFFF ? 0 : unit;
+}
 
 // GB18030 where CP936 has nothing: two-byte codes that CP936 leaves unassigned, the four-byte codes of the
 // BMP, and the way back for every character CP936 cannot encode. Read out of the C library's GB18030
@@ -127,19 +54,19 @@ struct Gb18030Tables {
     // 0: none; below 0x10000 a pair (lead << 8 | trail); else 0x10000 + the four-byte code's number
     std::unique_ptr<std::uint32_t[]> encode = std::make_unique<std::uint32_t[]>(65536);
 
-    explicit Gb18030Tables(const Tables& cp936) {
+    Gb18030Tables() {
         iconv_t toUtf16 = iconv_open("UTF-16LE", "GB18030");
         if (toUtf16 == reinterpret_cast<iconv_t>(-1))
             return;
         // Characters CP936 encodes keep their CP936 bytes; GB18030 is only asked for the rest.
-        const auto unclaimed = [&cp936](char16_t unit) { return unit >= 0x80 && cp936.encode[unit] == 0; };
+        const auto unclaimed = [](char16_t unit) { return unit >= 0x80 && EncodeTable[unit] == 0; };
         for (unsigned lead = FirstLead; lead <= LastLead; ++lead)
             for (unsigned trail = 0x40; trail <= 0xFE; ++trail) {
                 const std::size_t at = (lead - FirstLead) * 256 + trail;
-                if (cp936.pair[at] != 0)
+                if (PairTable[at] != 0)
                     continue;
                 const unsigned char in[2] = {static_cast<unsigned char>(lead), static_cast<unsigned char>(trail)};
-                const char16_t unit = Tables::DecodeOne(toUtf16, in, 2);
+                const char16_t unit = DecodeOne(toUtf16, in, 2);
                 if (unit != 0 && unclaimed(unit)) {
                     pair[at] = unit;
                     encode[unit] = lead << 8 | trail;
@@ -149,7 +76,7 @@ struct Gb18030Tables {
             const unsigned char in[4] = {
                 static_cast<unsigned char>(0x81 + code / 12600), static_cast<unsigned char>(0x30 + code / 1260 % 10),
                 static_cast<unsigned char>(0x81 + code / 10 % 126), static_cast<unsigned char>(0x30 + code % 10)};
-            const char16_t unit = Tables::DecodeOne(toUtf16, in, 4);
+            const char16_t unit = DecodeOne(toUtf16, in, 4);
             if (unit != 0 && unclaimed(unit) && encode[unit] == 0) {
                 fourByte[code] = unit;
                 encode[unit] = 0x10000 + code;
@@ -160,7 +87,7 @@ struct Gb18030Tables {
 };
 
 const Gb18030Tables& GetGb18030Tables() {
-    static const Gb18030Tables* const tables = new Gb18030Tables(GetTables());
+    static const Gb18030Tables* const tables = new Gb18030Tables();
     return *tables;
 }
 
@@ -219,7 +146,6 @@ std::u16string DecodeGbk(std::string_view gbk, InvalidGbk invalid) {
     std::u16string result;
     if (gbk.empty())
         return result;
-    const Tables& tables = GetTables();
     result.resize(gbk.size()); // never more code units than bytes
     char16_t* out = result.data();
     const auto* p = reinterpret_cast<const unsigned char*>(gbk.data());
@@ -231,12 +157,12 @@ std::u16string DecodeGbk(std::string_view gbk, InvalidGbk invalid) {
         while (p < end && *p >= 0x80) {
             const unsigned b = *p;
             char16_t unit = 0;
-            if (b >= FirstLead && b <= LastLead && end - p >= 2 && (unit = tables.pair[(b - FirstLead) * 256 + p[1]])) {
+            if (b >= FirstLead && b <= LastLead && end - p >= 2 && (unit = PairTable[(b - FirstLead) * 256 + p[1]])) {
                 p += 2;
             } else {
                 // A byte that starts no valid pair stands alone; the byte after it is read afresh, so an
                 // ASCII byte (a quote, a line feed) behind a stray lead byte keeps its meaning.
-                unit = tables.single[b - 0x80];
+                unit = SingleTable[b - 0x80];
                 if (unit == 0)
                     unit = invalid == InvalidGbk::Escape ? static_cast<char16_t>(EscapeBase + b) : Replacement;
                 ++p;
@@ -252,7 +178,6 @@ std::string EncodeGbk(std::u16string_view utf16, InvalidGbk invalid) {
     std::string result;
     if (utf16.empty())
         return result;
-    const Tables& tables = GetTables();
     result.resize(utf16.size() * 2);
     char* out = result.data();
     const char16_t* p = utf16.data();
@@ -264,7 +189,7 @@ std::string EncodeGbk(std::u16string_view utf16, InvalidGbk invalid) {
         if (p == end)
             break;
         const char16_t unit = *p++;
-        const std::uint16_t code = tables.encode[unit];
+        const std::uint16_t code = EncodeTable[unit];
         if (code >= 0x100) {
             *out++ = static_cast<char>(code >> 8);
             *out++ = static_cast<char>(code & 0xFF);
@@ -287,7 +212,6 @@ std::string EncodeGb18030(std::u16string_view utf16) {
     std::string result;
     if (utf16.empty())
         return result;
-    const Tables& tables = GetTables();
     result.resize(utf16.size() * 4);
     char* out = result.data();
     const char16_t* p = utf16.data();
@@ -299,7 +223,7 @@ std::string EncodeGb18030(std::u16string_view utf16) {
         if (p == end)
             break;
         const char16_t unit = *p++;
-        const std::uint16_t code = tables.encode[unit];
+        const std::uint16_t code = EncodeTable[unit];
         if (code >= 0x100) {
             *out++ = static_cast<char>(code >> 8);
             *out++ = static_cast<char>(code & 0xFF);
@@ -325,7 +249,6 @@ std::u16string DecodeGb18030(std::string_view gb18030) {
     std::u16string result;
     if (gb18030.empty())
         return result;
-    const Tables& tables = GetTables();
     result.resize(gb18030.size()); // a four-byte code is at most two code units
     char16_t* out = result.data();
     const auto* p = reinterpret_cast<const unsigned char*>(gb18030.data());
@@ -339,7 +262,7 @@ std::u16string DecodeGb18030(std::string_view gb18030) {
         while (p < end && *p >= 0x80) {
             const unsigned b = *p;
             if (isLead(*p) && end - p >= 2) {
-                if (char16_t unit = tables.pair[(b - FirstLead) * 256 + p[1]]) {
+                if (char16_t unit = PairTable[(b - FirstLead) * 256 + p[1]]) {
                     *out++ = unit;
                     p += 2;
                     continue;
@@ -367,7 +290,7 @@ std::u16string DecodeGb18030(std::string_view gb18030) {
                 }
             }
             // As in DecodeGbk, a byte that starts nothing valid stands alone and the next one is read afresh.
-            const char16_t unit = tables.single[b - 0x80];
+            const char16_t unit = SingleTable[b - 0x80];
             *out++ = unit != 0 ? unit : Replacement;
             ++p;
         }
@@ -377,14 +300,13 @@ std::u16string DecodeGb18030(std::string_view gb18030) {
 }
 
 std::size_t GbkByteOffsetOfUnit(std::string_view gbk, std::size_t units) {
-    const Tables& tables = GetTables();
     const auto* begin = reinterpret_cast<const unsigned char*>(gbk.data());
     const auto* p = begin;
     const auto* end = p + gbk.size();
     // Mirrors DecodeGbk: every character, valid or not, is one code unit.
     for (; units > 0 && p < end; --units) {
         const unsigned b = *p;
-        if (b >= FirstLead && b <= LastLead && end - p >= 2 && tables.pair[(b - FirstLead) * 256 + p[1]] != 0)
+        if (b >= FirstLead && b <= LastLead && end - p >= 2 && PairTable[(b - FirstLead) * 256 + p[1]] != 0)
             p += 2;
         else
             ++p;

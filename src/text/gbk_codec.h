@@ -1,7 +1,7 @@
 #pragma once
-// Fast table-driven conversion between GBK (code page 936) and UTF-16. The tables are built once per
-// process from the C library's CP936 converter, so the mapping is exactly that converter's. GB18030 extends
-// it for text that GBK cannot hold, from the C library's GB18030 converter.
+// Fast table-driven conversion between GBK (code page 936) and UTF-16. The tables are read out of the C
+// library's CP936 converter when the program is built, so the mapping is exactly that converter's. GB18030
+// extends it for text that GBK cannot hold, from the C library's GB18030 converter.
 
 #include <string>
 #include <string_view>

@@ -101,8 +101,8 @@ TEST(GbkCodec, EveryDoubleByteCharacterRoundTrips) {
     EXPECT_EQ(characters, 21791); // GBK's 21886 minus the user-defined and unassigned ones
 }
 
-// The codec's tables are read out of the converter in bulk and its encoding is derived from its decoding;
-// here every code is put to the converter on its own, in both directions, and must give the same answer.
+// The codec's tables were read out of the converter when the program was built; here every code is put to
+// the converter on its own, in both directions, and must give the same answer.
 TEST(GbkCodec, AgreesWithTheConverterOnEveryCode) {
     iconv_t toUtf16 = iconv_open("UTF-16LE", "CP936");
     iconv_t fromUtf16 = iconv_open("CP936", "UTF-16LE");
