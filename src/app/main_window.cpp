@@ -16,6 +16,7 @@
 #include <QShortcut>
 #include <QStatusBar>
 #include <QTableWidget>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QUrl>
 #include <QWindow>
@@ -43,6 +44,8 @@ constexpr int BoardIdRole = Qt::UserRole;
 constexpr QRect BoardTreeGeometry(0, 0, 120, 545);
 constexpr QRect RankListGeometry(120, 0, 319, 546);
 constexpr int StatusBarHeight = 20;
+// A window that is not painted by then (never shown, or hidden from the start) fetches its first board anyway.
+constexpr int FirstRefreshLatestMs = 2000;
 /// How long the history dialog waits for a file that another program holds whole (a compaction).
 constexpr std::chrono::milliseconds HistoryReadTimeout{250};
 
@@ -131,6 +134,9 @@ void MainWindow::BuildBoardTree() {
     m_boardTree->setHeaderHidden(true);
     m_boardTree->setColumnCount(1);
     m_boardTree->setRootIsDecorated(false);
+    // Every row has the same font size, so the tree lays itself out from one row's height instead of
+    // shaping all hundred labels before the first paint.
+    m_boardTree->setUniformRowHeights(true);
     m_boardTree->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_boardTree->setSelectionMode(QAbstractItemView::SingleSelection);
     SetViewColours(m_boardTree, Qt::black, Qt::white);
@@ -229,7 +235,27 @@ void MainWindow::CentreOnScreen() {
 void MainWindow::OnMainWindowCreated() {
     m_currentBoardId = boards::RealtimeBoardId;
     m_currentBoardUrl = boards::BoardUrl(m_currentBoardId, m_fetchOptions.site.boardUrlPrefix);
-    StartRefresh();
+    // The refresh waits for the first paint (paintEvent): its download opens libcurl and the TLS library,
+    // which would otherwise compete with the window's start-up for the cores and the memory.
+    m_firstRefreshPending = true;
+    QTimer::singleShot(FirstRefreshLatestMs, this, &MainWindow::StartPendingFirstRefresh);
+}
+
+void MainWindow::paintEvent(QPaintEvent* event) {
+    QWidget::paintEvent(event);
+    if (m_firstPaintSeen)
+        return;
+    m_firstPaintSeen = true;
+    // Queued, so the children paint and the window shows first; a window closed by then does nothing more.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (!isVisible())
+                return;
+            emit firstPainted();
+            StartPendingFirstRefresh();
+        },
+        Qt::QueuedConnection);
 }
 
 void MainWindow::PickBoard() {
@@ -241,13 +267,23 @@ void MainWindow::PickBoard() {
         return;
     m_rankList->setRowCount(0);
     SetViewColours(m_rankList, Qt::black, m_rankList->palette().color(QPalette::Base));
+    // A pick before the first paint comes after the real-time board's refresh, as the created event asked
+    // for that one first.
+    StartPendingFirstRefresh();
     m_currentBoardId = boardId;
     m_currentBoardUrl = boards::BoardUrl(boardId, m_fetchOptions.site.boardUrlPrefix);
     setWindowTitle(FromUtf8(boards::CaptionPrefix) + node->text(0));
     StartRefresh();
 }
 
+void MainWindow::StartPendingFirstRefresh() {
+    if (m_firstRefreshPending)
+        StartRefresh();
+}
+
 void MainWindow::StartRefresh() {
+    // Any refresh of the current board is the one the created event asked for, if that is still pending.
+    m_firstRefreshPending = false;
     // A newer request makes every older one stale: its rows, colours and clipboard text are dropped
     // when they arrive, so two boards never mix in the list.
     ++m_latestRequest;

@@ -33,9 +33,9 @@ namespace tovalen::app {
 
 class RefreshDelivery;
 
-/// The fixed-size main window. Create it, call OnMainWindowCreated() once before showing it (that starts
-/// the real-time board's refresh), then show it. Everything here runs on the UI thread; refreshes run on
-/// worker threads and come back through ApplyRefresh().
+/// The fixed-size main window. Create it, call OnMainWindowCreated() once before showing it (the real-time
+/// board's refresh then starts with the first paint), then show it. Everything here runs on the UI thread;
+/// refreshes run on worker threads and come back through ApplyRefresh().
 class MainWindow final : public QWidget, public listcolour::ParentWindow {
     Q_OBJECT
 public:
@@ -49,7 +49,8 @@ public:
     explicit MainWindow(boards::SiteAddresses site = {});
     ~MainWindow() override;
 
-    /// The created event: points the program at the real-time board and starts its refresh.
+    /// The created event: points the program at the real-time board and starts its refresh with the
+    /// window's first paint (two seconds later at the latest, should the window not be painted).
     void OnMainWindowCreated();
     /// Double-click in the board tree: switches to the tree's current node when it is a board and
     /// refreshes it; the root and the categories change nothing.
@@ -94,9 +95,13 @@ public:
 signals:
     /// A refresh came back; `applied` is false when it was stale and dropped.
     void refreshDelivered(quint64 request, bool applied);
+    /// The window has been painted for the first time and is still open: what can wait until the window
+    /// is on the screen starts now.
+    void firstPainted();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -106,6 +111,8 @@ private:
     void CentreOnScreen();
     int SelectedRow() const;
     void SetStatusText(const QString& text);
+    /// Starts the refresh that OnMainWindowCreated asked for, unless it has started.
+    void StartPendingFirstRefresh();
     void ShowSelectionOnlyWithFocus(bool focused);
 
     boards::FetchOptions m_fetchOptions;
@@ -114,6 +121,8 @@ private:
     /// The status bar shows the line of a failed refresh (not a keyword action's text).
     bool m_refreshFailureShown = false;
     std::uint64_t m_latestRequest = 0;
+    bool m_firstRefreshPending = false;
+    bool m_firstPaintSeen = false;
     std::shared_ptr<RefreshDelivery> m_delivery;
     UrlOpener m_urlOpener;
     std::shared_ptr<history::HistoryStore> m_history;

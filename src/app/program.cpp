@@ -27,7 +27,11 @@ void RunProgram(char* programName, boards::SiteAddresses site, const std::functi
         // The file is opened by the first refresh that has rows to record, on its worker thread.
         if (!historyPath.empty())
             window.SetHistory(std::make_shared<history::HistoryStore>(historyPath));
-        window.setWindowIcon(QIcon::fromTheme(QStringLiteral("tovalen"), QIcon(QStringLiteral(":/tovalen.svg"))));
+        // The icon is an SVG: Qt's SVG plugin and renderer load with it, so it waits until the window is on
+        // the screen.
+        QObject::connect(&window, &MainWindow::firstPainted, &window, [&window] {
+            window.setWindowIcon(QIcon::fromTheme(QStringLiteral("tovalen"), QIcon(QStringLiteral(":/tovalen.svg"))));
+        });
         window.OnMainWindowCreated();
         window.show();
         if (whenShown)

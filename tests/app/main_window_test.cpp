@@ -152,6 +152,7 @@ private slots:
 
     void startsWithFixedLayout();
     void startShowsRealTimeBoard();
+    void firstRefreshWaitsForFirstPaint();
     void pickFillsListInColour();
     void pickOfRootOrCategoryChangesNothing_data();
     void pickOfRootOrCategoryChangesNothing();
@@ -260,6 +261,41 @@ void TestMainWindow::startsWithFixedLayout() {
     // The created event fetched the real-time board.
     QCOMPARE(w.CurrentBoardUrl(), server.Prefix() + "1");
     QTRY_COMPARE_WITH_TIMEOUT(server.Hits(1), 1, Delivery);
+}
+
+// The created event's refresh starts once the window has been painted; a window closed before its first
+// paint fetches nothing, and one that is never shown fetches two seconds on.
+void TestMainWindow::firstRefreshWaitsForFirstPaint() {
+    BoardPageServer server;
+    {
+        MainWindow window(server.Site());
+        QSignalSpy painted(&window, &MainWindow::firstPainted);
+        window.OnMainWindowCreated();
+        QTest::qWait(300);
+        QCOMPARE(window.LatestRequest(), std::uint64_t{0});
+        window.show();
+        QTRY_COMPARE_WITH_TIMEOUT(painted.count(), 1, Delivery);
+        QCOMPARE(window.LatestRequest(), std::uint64_t{1});
+        QTRY_COMPARE_WITH_TIMEOUT(server.Hits(1), 1, Delivery);
+        window.repaint();
+        QTest::qWait(100);
+        QCOMPARE(painted.count(), 1);
+        QCOMPARE(window.LatestRequest(), std::uint64_t{1});
+    }
+    {
+        MainWindow window(server.Site());
+        window.OnMainWindowCreated();
+        window.show();
+        window.close();
+        QTest::qWait(300);
+        QCOMPARE(window.LatestRequest(), std::uint64_t{0});
+    }
+    QCOMPARE(server.Hits(1), 1);
+    // A window that is never painted fetches its board all the same, two seconds on.
+    MainWindow hidden(server.Site());
+    hidden.OnMainWindowCreated();
+    QTRY_COMPARE_WITH_TIMEOUT(server.Hits(1), 2, Delivery);
+    QCOMPARE(hidden.LatestRequest(), std::uint64_t{1});
 }
 
 // The real real-time page of the old site fills the list at start; the caption already names it.
