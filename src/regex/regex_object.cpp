@@ -14,7 +14,26 @@
 #include "text/gbk_text.h"
 
 namespace tovalen::regex {
+
+// The code units of a subject with its GBK bytes. Decoded with InvalidGbk::Escape, so every text cut out of
+// it encodes back to exactly the bytes it came from. It never holds a surrogate, so it is valid UTF-16.
+struct detail::DecodedText {
+    std::string gbk;
+    std::unique_ptr<char16_t[]> units; // not zero-filled first: the decoding writes every unit it keeps
+    std::size_t unitCount = 0;
+
+    explicit DecodedText(std::string text)
+        : gbk(std::move(text))
+        , units(std::make_unique_for_overwrite<char16_t[]>(gbk.size())) {
+        unitCount = text::DecodeGbkInto(gbk, units.get(), text::InvalidGbk::Escape);
+    }
+
+    std::u16string_view Units() const { return {units.get(), unitCount}; }
+};
+
 namespace {
+
+using detail::DecodedText;
 
 using text::InvalidGbk;
 
@@ -27,13 +46,6 @@ constexpr std::size_t JitStackMax = 8 * 1024 * 1024; // reserved, used only as d
 constexpr std::size_t PatternCacheSize = 8;
 constexpr std::size_t SubjectCacheMaxBytes = 4u << 20;
 constexpr std::uint32_t Unset = std::numeric_limits<std::uint32_t>::max();
-
-// The code units of a subject with its GBK bytes. Decoded with InvalidGbk::Escape, so every text cut out of
-// it encodes back to exactly the bytes it came from. It never holds a surrogate, so it is valid UTF-16.
-struct Subject {
-    std::string gbk;
-    std::u16string units;
-};
 
 // ECMAScript-like: \w, \d, \s and \b stay ASCII (no UCP, and a pattern cannot turn it on), a backreference to
 // a group that took no part matches the empty text, \uHHHH names a character, and without multiline "$"
@@ -166,12 +178,10 @@ public:
         return compiled;
     }
 
-    std::shared_ptr<const Subject> Decode(std::string_view subject) {
+    std::shared_ptr<const DecodedText> Decode(std::string_view subject) {
         if (m_lastSubject && m_lastSubject->gbk == subject)
             return m_lastSubject;
-        auto decoded = std::make_shared<Subject>();
-        decoded->gbk.assign(subject);
-        decoded->units = text::DecodeGbk(subject, InvalidGbk::Escape);
+        auto decoded = std::make_shared<const DecodedText>(std::string(subject));
         // A big subject is not kept past its objects' lives.
         m_lastSubject = subject.size() <= SubjectCacheMaxBytes ? decoded : nullptr;
         return decoded;
@@ -183,7 +193,7 @@ private:
     pcre2_jit_stack* m_jitStack = nullptr;
     pcre2_match_data* m_matchData = nullptr;
     std::list<std::shared_ptr<Compiled>> m_patterns; // most recently used first
-    std::shared_ptr<const Subject> m_lastSubject;
+    std::shared_ptr<const DecodedText> m_lastSubject;
 };
 
 } // namespace
@@ -191,7 +201,7 @@ private:
 struct RegexObject::State {
     bool hasEngine = false;
     std::string pattern; // as run, after the placeholder expansion
-    std::shared_ptr<const Subject> subject;
+    std::shared_ptr<const DecodedText> subject;
     bool matched = false; // a list of matches is present (possibly empty)
     bool global = true;
     int groupCount = 0;
@@ -212,11 +222,11 @@ struct RegexObject::State {
     }
 
     // Runs the compiled pattern over the subject and keeps every match; false when there is no list of matches.
-    bool Run(const pcre2_code* code, int groups, std::string_view subjectText, bool globalSearch) {
+    bool Run(const pcre2_code* code, int groups, std::shared_ptr<const DecodedText> decoded, bool globalSearch) {
         ThreadEngine& engine = ThreadEngine::Get();
         global = globalSearch;
-        subject = engine.Decode(subjectText);
-        const std::u16string& units = subject->units;
+        subject = std::move(decoded);
+        const std::u16string_view units = subject->Units();
         if (units.size() >= Unset)
             return false;
         const std::size_t perMatch = 2 * (static_cast<std::size_t>(groups) + 1);
@@ -266,8 +276,7 @@ struct RegexObject::State {
             const std::uint32_t end = match[2 * j + 1];
             if (start == Unset)
                 return std::string();
-            std::string result =
-                text::EncodeGbk(std::u16string_view(subject->units).substr(start, end - start), InvalidGbk::Escape);
+            std::string result = text::EncodeGbk(subject->Units().substr(start, end - start), InvalidGbk::Escape);
             if (position)
                 *position = static_cast<int>(ByteOffset(start));
             return result;
@@ -281,7 +290,7 @@ struct RegexObject::State {
         const std::string_view gbk = subject->gbk;
         if (blockBytes.empty()) {
             blockBytes.push_back(0);
-            for (std::size_t at = Block; at <= subject->units.size(); at += Block) {
+            for (std::size_t at = Block; at <= subject->unitCount; at += Block) {
                 const std::size_t from = blockBytes.back();
                 blockBytes.push_back(from + text::GbkByteOffsetOfUnit(gbk.substr(from), Block));
             }
@@ -350,7 +359,7 @@ bool RegexObject::Create(std::string_view pattern, std::string_view subject, boo
             engine.Compile(m_state->pattern, CompileOptions(caseSensitive, multiline));
         if (!compiled)
             return false;
-        return m_state->Run(compiled->code, compiled->groupCount, subject, global);
+        return m_state->Run(compiled->code, compiled->groupCount, engine.Decode(subject), global);
     } catch (const std::exception&) {
         if (m_state)
             m_state->Reset();
@@ -359,22 +368,43 @@ bool RegexObject::Create(std::string_view pattern, std::string_view subject, boo
 }
 
 bool RegexObject::Create(const SharedPattern& pattern, std::string_view subject, bool global) {
+    return Create(pattern, nullptr, subject, global);
+}
+
+bool RegexObject::Create(const SharedPattern& pattern, const Subject& subject, bool global) {
+    return Create(pattern, subject.m_text, {}, global);
+}
+
+bool RegexObject::Create(const SharedPattern& pattern, std::shared_ptr<const detail::DecodedText> decoded,
+                         std::string_view subject, bool global) {
     try {
         if (!m_state)
             m_state = std::make_unique<State>();
         m_state->Reset();
-        if (!ThreadEngine::Get().Usable())
+        ThreadEngine& engine = ThreadEngine::Get();
+        if (!engine.Usable())
             return false;
         m_state->pattern = pattern.Text();
         m_state->hasEngine = true;
         if (!pattern.Usable())
             return false;
-        return m_state->Run(pattern.m_code->code, pattern.m_code->groupCount, subject, global);
+        if (!decoded)
+            decoded = engine.Decode(subject);
+        return m_state->Run(pattern.m_code->code, pattern.m_code->groupCount, std::move(decoded), global);
     } catch (const std::exception&) {
         if (m_state)
             m_state->Reset();
         return false;
     }
+}
+
+Subject::Subject(std::string gbk)
+    : m_text(std::make_shared<const detail::DecodedText>(std::move(gbk))) {}
+
+Subject::~Subject() = default;
+
+const std::string& Subject::Text() const {
+    return m_text->gbk;
 }
 
 std::string RegexObject::GetPattern() const {
@@ -386,7 +416,7 @@ std::string RegexObject::Replace(std::string_view replacement) const {
         return std::string();
     try {
         const State& state = *m_state;
-        const std::u16string_view units = state.subject->units;
+        const std::u16string_view units = state.subject->Units();
         const std::u16string with = text::DecodeGbk(replacement, InvalidGbk::Escape);
         const auto groups = static_cast<std::size_t>(state.groupCount);
         std::u16string result;

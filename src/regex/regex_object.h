@@ -7,6 +7,10 @@
 namespace tovalen::regex {
 
 class SharedPattern;
+class Subject;
+namespace detail {
+struct DecodedText;
+} // namespace detail
 
 /// One regular expression run over one GBK subject; matches and groups are numbered from 1.
 /// Matching works on characters: the pattern and subject are decoded from GBK, so "." takes one Chinese
@@ -36,6 +40,9 @@ public:
     /// same results as Create with its text and options. The pattern must outlive the call (not the object).
     bool Create(const SharedPattern& pattern, std::string_view subject, bool global = true);
 
+    /// The same over a subject decoded once for several patterns.
+    bool Create(const SharedPattern& pattern, const Subject& subject, bool global = true);
+
     /// The pattern that was run (after placeholder expansion), also when the engine rejected it; empty
     /// before the first Create.
     std::string GetPattern() const;
@@ -57,8 +64,29 @@ public:
     int GetSubMatchCount() const;
 
 private:
+    bool Create(const SharedPattern& pattern, std::shared_ptr<const detail::DecodedText> decoded,
+                std::string_view subject, bool global);
+
     struct State;
     std::unique_ptr<State> m_state;
+};
+
+/// A GBK text decoded once, for several patterns to run over it through RegexObject::Create. The text is
+/// taken by value, so a caller that needs it no more hands it over without a copy. Objects that ran a
+/// pattern over it keep what they need of it.
+class Subject {
+public:
+    explicit Subject(std::string gbk);
+    ~Subject();
+    Subject(const Subject&) = default;
+    Subject& operator=(const Subject&) = default;
+
+    /// The GBK text.
+    const std::string& Text() const;
+
+private:
+    friend class RegexObject;
+    std::shared_ptr<const detail::DecodedText> m_text;
 };
 
 /// A pattern compiled and JIT-compiled once, when it is made, that any number of threads run at the same

@@ -68,14 +68,14 @@ struct RowPattern {
     const regex::SharedPattern& (*shared)() = nullptr;
     std::string_view text;
 
-    bool Run(regex::RegexObject& re, const std::string& rowLines) const {
+    bool Run(regex::RegexObject& re, const regex::Subject& rowLines) const {
         return shared ? re.Create(shared(), rowLines, Global)
-                      : re.Create(text, rowLines, CaseSensitive, Multiline, Global, ExpandQuotePlaceholder);
+                      : re.Create(text, rowLines.Text(), CaseSensitive, Multiline, Global, ExpandQuotePlaceholder);
     }
 };
 
 // Runs one row pattern over the page; the number of rows, 0 when the engine gives no list of matches.
-int CountRows(regex::RegexObject& re, const RowPattern& pattern, const std::string& rowLines) {
+int CountRows(regex::RegexObject& re, const RowPattern& pattern, const regex::Subject& rowLines) {
     return pattern.Run(re, rowLines) ? re.GetMatchCount() : 0;
 }
 
@@ -110,9 +110,12 @@ private:
 // pattern's match with the same rank and keyword.
 int ScrapeRows(const std::string& page, ReportList& list, const RowPattern (&patterns)[3]) {
     // The engine runs over the lines that rows can cover, with the same matches as over the whole page.
-    const CandidateLines rowLines = RowCandidateLines(page);
+    CandidateLines candidates = RowCandidateLines(page);
+    const int openingLines = candidates.openingLines;
+    // Decoded once for the three patterns.
+    const regex::Subject rowLines(std::move(candidates.text));
     regex::RegexObject first;
-    if (!patterns[0].Run(first, rowLines.text)) {
+    if (!patterns[0].Run(first, rowLines)) {
         list.ShowErrorMessage(CreateFailedMessage(), CreateFailedCaption());
         return 0;
     }
@@ -122,10 +125,10 @@ int ScrapeRows(const std::string& page, ReportList& list, const RowPattern (&pat
     regex::RegexObject second;
     regex::RegexObject third;
     int counts[] = {first.GetMatchCount(), 0, 0};
-    if (counts[0] < rowLines.openingLines)
-        counts[1] = CountRows(second, patterns[1], rowLines.text);
-    if (std::max(counts[0], counts[1]) < rowLines.openingLines)
-        counts[2] = CountRows(third, patterns[2], rowLines.text);
+    if (counts[0] < openingLines)
+        counts[1] = CountRows(second, patterns[1], rowLines);
+    if (std::max(counts[0], counts[1]) < openingLines)
+        counts[2] = CountRows(third, patterns[2], rowLines);
     const regex::RegexObject* const objects[] = {&first, &second, &third};
     int winner = 0;
     for (int k = 1; k < 3; ++k)

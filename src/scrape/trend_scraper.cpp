@@ -61,7 +61,7 @@ int FillTrends(const regex::RegexObject& re, ReportList& list) {
 int ScrapeTrends(const std::string& page, ReportList& list) {
     // The engine runs over the lines that hold trend spans, with the same matches as over the whole page.
     regex::RegexObject re;
-    if (!re.Create(SharedTrendPattern(), TrendCandidateLines(page).text))
+    if (!re.Create(SharedTrendPattern(), regex::Subject(std::move(TrendCandidateLines(page).text))))
         return 0;
     return FillTrends(re, list);
 }

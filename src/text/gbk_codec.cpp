@@ -142,12 +142,8 @@ std::size_t NarrowAscii(const char16_t* in, const char16_t* end, char* out) {
 
 } // namespace
 
-std::u16string DecodeGbk(std::string_view gbk, InvalidGbk invalid) {
-    std::u16string result;
-    if (gbk.empty())
-        return result;
-    result.resize(gbk.size()); // never more code units than bytes
-    char16_t* out = result.data();
+std::size_t DecodeGbkInto(std::string_view gbk, char16_t* out, InvalidGbk invalid) {
+    char16_t* const begin = out;
     const auto* p = reinterpret_cast<const unsigned char*>(gbk.data());
     const auto* end = p + gbk.size();
     while (p < end) {
@@ -170,7 +166,15 @@ std::u16string DecodeGbk(std::string_view gbk, InvalidGbk invalid) {
             *out++ = unit;
         }
     }
-    result.resize(static_cast<std::size_t>(out - result.data()));
+    return static_cast<std::size_t>(out - begin);
+}
+
+std::u16string DecodeGbk(std::string_view gbk, InvalidGbk invalid) {
+    std::u16string result;
+    if (gbk.empty())
+        return result;
+    result.resize(gbk.size()); // never more code units than bytes
+    result.resize(DecodeGbkInto(gbk, result.data(), invalid));
     return result;
 }
 

@@ -19,6 +19,10 @@ enum class InvalidGbk {
 /// the byte after it is read afresh, so a quote or line feed behind a stray lead byte keeps its meaning.
 std::u16string DecodeGbk(std::string_view gbk, InvalidGbk invalid = InvalidGbk::Replace);
 
+/// DecodeGbk into `out`, which has room for gbk.size() code units (never fewer are needed); the number of
+/// code units written. For callers that decode into memory of their own.
+std::size_t DecodeGbkInto(std::string_view gbk, char16_t* out, InvalidGbk invalid = InvalidGbk::Replace);
+
 /// Encodes UTF-16 into GBK. Characters that GBK cannot hold (and lone surrogates) become "?";
 /// with Escape, U+F780..U+F7FF become the single byte they stand for.
 std::string EncodeGbk(std::u16string_view utf16, InvalidGbk invalid = InvalidGbk::Replace);

@@ -125,6 +125,28 @@ TEST(SharedPattern, EveryGbkCharacterMatchesAlike) {
     }
 }
 
+// A subject decoded once serves several patterns with the results each would have on the text itself, and
+// an object keeps what it needs of the subject after the subject is gone.
+TEST(SharedPattern, SubjectDecodedOnceForSeveralPatterns) {
+    const SharedPattern rows("<b>(.*?)</b>");
+    const SharedPattern words("[a-z]+");
+    const std::string text = Gbk("<b>中</b>x\xFF<B>文ab</B>\n<b>y</b>");
+    RegexObject fromRows;
+    RegexObject fromWords;
+    {
+        const Subject subject(text);
+        EXPECT_EQ(subject.Text(), text);
+        ASSERT_TRUE(fromRows.Create(rows, subject));
+        ASSERT_TRUE(fromWords.Create(words, subject, false));
+    }
+    RegexObject expected;
+    ASSERT_TRUE(expected.Create(rows, text));
+    EXPECT_EQ(Read(fromRows, true), Read(expected, true));
+    ASSERT_TRUE(expected.Create(words, text, false));
+    EXPECT_EQ(Read(fromWords, true), Read(expected, true));
+    EXPECT_EQ(fromWords.GetMatchCount(), 1);
+}
+
 TEST(SharedPattern, RejectedPatternFailsEveryCreate) {
     const SharedPattern rejected("(a");
     EXPECT_FALSE(rejected.Usable());

@@ -40,6 +40,10 @@ TEST(GbkCodec, DecodesTheConvertersMapping) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(DecodeGbk(c.gbk), c.replace);
         EXPECT_EQ(DecodeGbk(c.gbk, InvalidGbk::Escape), c.escape);
+        // Into memory of the caller's: as many units as it says, the rest untouched.
+        std::u16string into(c.gbk.size() + 1, u'#');
+        into.resize(DecodeGbkInto(c.gbk, into.data(), InvalidGbk::Escape) + 1);
+        EXPECT_EQ(into, c.escape + u"#");
         EXPECT_EQ(EncodeGbk(c.escape, InvalidGbk::Escape), c.gbk); // Escape is lossless
     }
 }
