@@ -5,6 +5,7 @@
 // ScrapeBoth/<page>/new_thread  both scrapers on a thread started for the page, as every refresh runs them
 // ScrapeBoth/<page>/warm        both scrapers again and again on one thread
 // FourPatterns/<page>           RegexObject alone: all four patterns over the whole page
+// FourPatterns/<page>/shared    the same with the patterns compiled once for the process
 
 #include <chrono>
 #include <optional>
@@ -20,9 +21,8 @@
 #include "hostile_page.h"
 #include "page_files.h"
 #include "regex/regex_object.h"
+#include "scrape/board_page_scraper.h"
 #include "scrape/board_patterns.h"
-#include "scrape/ranking_rows_scraper.h"
-#include "scrape/trend_scraper.h"
 #include "text/gbk_text.h"
 
 namespace {
@@ -53,12 +53,11 @@ struct Scraped {
     int spans = 0;
 };
 
+// What a refresh runs: ScrapeRankingRows and ScrapeTrends, with one pass for the lines both look at.
 Scraped ScrapePage(const std::string& page) {
     NullReportList list;
-    Scraped scraped;
-    scraped.rows = scrape::ScrapeRankingRows(page, list);
-    scraped.spans = scrape::ScrapeTrends(page, list);
-    return scraped;
+    const scrape::BoardPageCounts counts = scrape::ScrapeBoardPage(page, list);
+    return {counts.rows, counts.trendSpans};
 }
 
 void ScrapeBothWarm(benchmark::State& state, const PagePair& pages) {
@@ -136,6 +135,30 @@ void FourPatterns(benchmark::State& state, const PagePair& pages) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * pages.a.size()));
 }
 
+// The same with the patterns compiled once for the process, as the scrapers run them (code unit by code unit).
+void FourSharedPatterns(benchmark::State& state, const PagePair& pages) {
+    static const regex::SharedPattern* const patterns[] = {
+        new regex::SharedPattern(scrape::RowPattern1, false, false, true),
+        new regex::SharedPattern(scrape::RowPattern2, false, false, true),
+        new regex::SharedPattern(scrape::RowPattern3, false, false, true),
+        new regex::SharedPattern(scrape::TrendPattern, false, false, true),
+    };
+    bool flip = false;
+    for (auto _ : state) {
+        const std::string& page = flip ? pages.b : pages.a;
+        flip = !flip;
+        const regex::Subject subject(page);
+        for (const regex::SharedPattern* pattern : patterns) {
+            regex::RegexObject re;
+            re.Create(*pattern, subject);
+            for (int i = 1, n = re.GetMatchCount(); i <= n; ++i)
+                for (int j = 1; j <= re.GetSubMatchCount(); ++j)
+                    benchmark::DoNotOptimize(re.GetSubMatchText(i, j));
+        }
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * pages.a.size()));
+}
+
 void Register(const std::string& name, std::string page, bool fourPatterns = true) {
     auto* pages = new PagePair{page + " ", std::move(page)}; // lives until the process ends
     benchmark::RegisterBenchmark(("ScrapeBoth/" + name + "/new_thread").c_str(), ScrapeBothNewThread, std::cref(*pages))
@@ -143,9 +166,12 @@ void Register(const std::string& name, std::string page, bool fourPatterns = tru
         ->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark(("ScrapeBoth/" + name + "/warm").c_str(), ScrapeBothWarm, std::cref(*pages))
         ->Unit(benchmark::kMicrosecond);
-    if (fourPatterns)
-        benchmark::RegisterBenchmark(("FourPatterns/" + name).c_str(), FourPatterns, std::cref(*pages))
-            ->Unit(benchmark::kMicrosecond);
+    if (!fourPatterns)
+        return;
+    benchmark::RegisterBenchmark(("FourPatterns/" + name).c_str(), FourPatterns, std::cref(*pages))
+        ->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark(("FourPatterns/" + name + "/shared").c_str(), FourSharedPatterns, std::cref(*pages))
+        ->Unit(benchmark::kMicrosecond);
 }
 
 } // namespace

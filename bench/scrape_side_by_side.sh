@@ -42,7 +42,10 @@ for r in range(1, rounds + 1):
         if b.get("aggregate_name") != "median":
             continue
         parts = b["run_name"].split("/")
-        measure = parts[0] if parts[0] == "FourPatterns" else parts[2]
+        if parts[0] == "FourPatterns":
+            measure = "FourPatterns" if len(parts) == 2 else "FourPatterns " + parts[2]
+        else:
+            measure = parts[2]
         keep(("wall", "ours", parts[1], measure), b["real_time"])
         # On a thread of its own the scrape's CPU time is the worker thread's (the timing thread only waits).
         keep(("cpu", "ours", parts[1], measure), b["thread_cpu_us"] if measure == "new_thread" else b["cpu_time"])
@@ -78,8 +81,10 @@ for clock in ("cpu", "wall"):
             f"{f('ours', p, 'warm') / f('v8', p, 'decide'):.2f}",
             f"{f('ours', p, 'new_thread') / f('python', p, 'decide'):.3f}") for p in pages])
     print(f"The engine alone, all four patterns over the whole page, every match and group ({clock}):")
-    table(("page", "RegexObject", "V8", "Python", "÷ V8", "÷ Python"),
-          [(names[p], f"{f('ours', p, 'FourPatterns'):.1f}", f"{f('v8', p, 'four'):.1f}",
-            f"{f('python', p, 'four'):.1f}", f"{f('ours', p, 'FourPatterns') / f('v8', p, 'four'):.2f}",
-            f"{f('ours', p, 'FourPatterns') / f('python', p, 'four'):.3f}") for p in pages])
+    table(("page", "patterns as text", "shared patterns", "V8", "Python", "text ÷ V8", "shared ÷ V8", "shared ÷ Python"),
+          [(names[p], f"{f('ours', p, 'FourPatterns'):.1f}", f"{f('ours', p, 'FourPatterns shared'):.1f}",
+            f"{f('v8', p, 'four'):.1f}", f"{f('python', p, 'four'):.1f}",
+            f"{f('ours', p, 'FourPatterns') / f('v8', p, 'four'):.2f}",
+            f"{f('ours', p, 'FourPatterns shared') / f('v8', p, 'four'):.2f}",
+            f"{f('ours', p, 'FourPatterns shared') / f('python', p, 'four'):.3f}") for p in pages])
 EOF_PY

@@ -11,8 +11,7 @@
 #include "boards/today_board.h"
 #include "http/web_request.h"
 #include "http/web_request_testing.h"
-#include "scrape/ranking_rows_scraper.h"
-#include "scrape/trend_scraper.h"
+#include "scrape/board_page_scraper.h"
 #include "text/gbk_codec.h"
 #include "text/gbk_text.h"
 #include "text/utf8.h"
@@ -139,8 +138,7 @@ BoardOutcome Fetch(int boardId, const FetchOptions& options, const Requester& re
     // 1. The board's own address and the designed patterns, exactly as ever.
     BoardOutcome outcome;
     const Download board = Get(request, BoardUrl(boardId, options.site.boardUrlPrefix), options);
-    scrape::ScrapeRankingRows(board.page, outcome.list);
-    scrape::ScrapeTrends(board.page, outcome.list);
+    scrape::ScrapeBoardPage(board.page, outcome.list);
     if (!outcome.list.Rows().empty()) {
         outcome.rows = RowsOfList(outcome.list);
         outcome.source = RowSource::DesignedPage;

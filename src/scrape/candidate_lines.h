@@ -27,4 +27,12 @@ CandidateLines RowCandidateLines(std::string_view page);
 /// The lines of `page` that hold a trend span's opening.
 CandidateLines TrendCandidateLines(std::string_view page);
 
+struct BoardCandidateLines {
+    CandidateLines rows;
+    CandidateLines trends;
+};
+
+/// RowCandidateLines and TrendCandidateLines of `page`, found in one pass over it.
+BoardCandidateLines BoardPageCandidateLines(std::string_view page);
+
 } // namespace tovalen::scrape

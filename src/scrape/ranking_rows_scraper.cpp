@@ -108,9 +108,8 @@ private:
 // trend spans pair with rows by position, every later row would show another keyword's trend. Only the
 // first pattern sees the new marker, so a row found by another pattern takes its mark from the first
 // pattern's match with the same rank and keyword.
-int ScrapeRows(const std::string& page, ReportList& list, const RowPattern (&patterns)[3]) {
+int ScrapeRows(const std::string& page, CandidateLines candidates, ReportList& list, const RowPattern (&patterns)[3]) {
     // The engine runs over the lines that rows can cover, with the same matches as over the whole page.
-    CandidateLines candidates = RowCandidateLines(page);
     const int openingLines = candidates.openingLines;
     // Decoded once for the three patterns.
     const regex::Subject rowLines(std::move(candidates.text));
@@ -172,13 +171,17 @@ int ScrapeRows(const std::string& page, ReportList& list, const RowPattern (&pat
 } // namespace
 
 int ScrapeRankingRows(const std::string& page, ReportList& list) {
+    return ScrapeRankingRows(page, RowCandidateLines(page), list);
+}
+
+int ScrapeRankingRows(const std::string& page, CandidateLines rowLines, ReportList& list) {
     const RowPattern patterns[] = {{SharedRowPattern1, {}}, {SharedRowPattern2, {}}, {SharedRowPattern3, {}}};
-    return ScrapeRows(page, list, patterns);
+    return ScrapeRows(page, std::move(rowLines), list, patterns);
 }
 
 int ScrapeRankingRows(const std::string& page, ReportList& list, const RowPatterns& patterns) {
     const RowPattern given[] = {{nullptr, patterns.first}, {nullptr, patterns.second}, {nullptr, patterns.third}};
-    return ScrapeRows(page, list, given);
+    return ScrapeRows(page, RowCandidateLines(page), list, given);
 }
 
 } // namespace tovalen::scrape

@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "scrape/candidate_lines.h"
 #include "scrape/report_list.h"
 
 namespace tovalen::scrape {
@@ -10,6 +11,9 @@ namespace tovalen::scrape {
 /// Appends one row per ranked keyword of a board page (rank, keyword, "新" or "-") to `list`, in page order;
 /// the number of rows appended, or 0. A non-empty page without rows goes to the clipboard.
 int ScrapeRankingRows(const std::string& page, ReportList& list);
+
+/// ScrapeRankingRows with the page's RowCandidateLines found beforehand.
+int ScrapeRankingRows(const std::string& page, CandidateLines rowLines, ReportList& list);
 
 /// The row patterns in the order they are tried; the first one's group 3 holds the new marker.
 struct RowPatterns {

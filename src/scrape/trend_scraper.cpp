@@ -59,9 +59,13 @@ int FillTrends(const regex::RegexObject& re, ReportList& list) {
 // The i-th trend span belongs to row i - 1 by position alone; the rows were appended in page order to a
 // list that was empty. A span beyond the last row still records its colour, as the list cannot be asked.
 int ScrapeTrends(const std::string& page, ReportList& list) {
+    return ScrapeTrends(TrendCandidateLines(page), list);
+}
+
+int ScrapeTrends(CandidateLines trendLines, ReportList& list) {
     // The engine runs over the lines that hold trend spans, with the same matches as over the whole page.
     regex::RegexObject re;
-    if (!re.Create(SharedTrendPattern(), regex::Subject(std::move(TrendCandidateLines(page).text))))
+    if (!re.Create(SharedTrendPattern(), regex::Subject(std::move(trendLines.text))))
         return 0;
     return FillTrends(re, list);
 }

@@ -12,6 +12,7 @@
 #include "hostile_page.h"
 #include "page_files.h"
 #include "recording_report_list.h"
+#include "scrape/board_page_scraper.h"
 #include "scrape/ranking_rows_scraper.h"
 #include "scrape/trend_scraper.h"
 #include "support/pages.h"
@@ -172,6 +173,35 @@ TEST(BoardPages, ScrapesOnSeveralThreadsAtOnce) {
     for (std::size_t t = 0; t < lists.size(); ++t) {
         SCOPED_TRACE(::testing::Message() << "thread " << t);
         EXPECT_EQ(lists[t].rows, ExpectedRows(t % 2 ? "board-mixed" : "board-realistic"));
+    }
+}
+
+// The one-pass entry point a refresh uses does to the list exactly what the two scrapers do, call for call.
+TEST(BoardPages, OnePassScrapesAsBothScrapers) {
+    std::vector<std::pair<std::string, std::string>> pages = {{"empty", ""},
+                                                              {"hostile", testsupport::HostilePage(1u << 20)}};
+    for (const char* fixture : {"board-realistic", "board-mixed", "board-pattern2-only", "board-pattern3-only",
+                                "board-capitals", "board-ten-rows-twelve-trends", "board-fewer-trends", "board-error"})
+        pages.emplace_back(fixture, FixturePage(std::string(fixture) + ".html"));
+    for (const char* shared : {"buzz-b1-realtime.html", "top-home.html", "category-c1-films-utf8-crlf.html"})
+        if (std::optional<std::string> page = ReadSharedPage(shared))
+            pages.emplace_back(shared, *page);
+    if (std::optional<std::string> film = ReadSharedPage("buzz-b26-films-utf8-crlf.html"))
+        pages.emplace_back("film board", text::Gbk(*film));
+    for (const auto& [name, page] : pages) {
+        SCOPED_TRACE(name);
+        RecordingReportList apart;
+        const int rows = ScrapeRankingRows(page, apart);
+        const int spans = ScrapeTrends(page, apart);
+        RecordingReportList together;
+        const BoardPageCounts counts = ScrapeBoardPage(page, together);
+        EXPECT_EQ(counts.rows, rows);
+        EXPECT_EQ(counts.trendSpans, spans);
+        EXPECT_EQ(together.log, apart.log);
+        EXPECT_EQ(together.rows, apart.rows);
+        EXPECT_EQ(together.colourCalls, apart.colourCalls);
+        EXPECT_EQ(together.clipboard, apart.clipboard);
+        EXPECT_EQ(together.messages, apart.messages);
     }
 }
 

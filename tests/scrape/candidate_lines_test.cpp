@@ -34,6 +34,31 @@ TEST(CandidateLines, KeepsWholeLinesOfEachWindowOnceInPageOrder) {
     EXPECT_EQ(RowCandidateLines("<span class=\"num-").text, "<span class=\"num-");
 }
 
+// One pass for both kinds keeps what the two passes keep, also where both openings share a line (each
+// kind skips the rest of its own opening's line, not the other kind's).
+TEST(CandidateLines, BothKindsInOnePass) {
+    const std::string pages[] = {
+        "<span class=\"num-1\"><span class=\"icon-rise\">1</span>\nl1\nl2\nl3\nl4\nl5\nl6\n",
+        "<span class=\"icon-fall\"> <span class=\"NUM-2\">\n<span class=\"icon-fair\">-</span>\n"
+        "x<span class=\"num-3\"><span class=\"num-4\"><span class=\"icon-rise\">\r\n",
+        "- -- <span class=\"num",
+        "",
+    };
+    for (const std::string& page : pages) {
+        SCOPED_TRACE(page);
+        const BoardCandidateLines both = BoardPageCandidateLines(page);
+        const CandidateLines rows = RowCandidateLines(page);
+        const CandidateLines trends = TrendCandidateLines(page);
+        EXPECT_EQ(both.rows.text, rows.text);
+        EXPECT_EQ(both.rows.openingLines, rows.openingLines);
+        EXPECT_EQ(both.trends.text, trends.text);
+        EXPECT_EQ(both.trends.openingLines, trends.openingLines);
+    }
+    const BoardCandidateLines first = BoardPageCandidateLines(pages[0]);
+    EXPECT_EQ(first.rows.openingLines, 1);
+    EXPECT_EQ(first.trends.text, "<span class=\"num-1\"><span class=\"icon-rise\">1</span>\n");
+}
+
 struct Matches {
     bool created = false;
     std::vector<std::vector<std::string>> groups; // of each match: the match, then its groups
@@ -92,7 +117,12 @@ TEST(CandidateLines, GiveTheSameMatchesAsTheWholePage) {
             EXPECT_EQ(MatchAll(*pattern, rows.text), whole);
             EXPECT_LE(whole.groups.size(), static_cast<std::size_t>(rows.openingLines));
         }
-        EXPECT_EQ(MatchAll(TrendPattern, TrendCandidateLines(page).text), MatchAll(TrendPattern, page));
+        const CandidateLines trends = TrendCandidateLines(page);
+        EXPECT_EQ(MatchAll(TrendPattern, trends.text), MatchAll(TrendPattern, page));
+        const BoardCandidateLines both = BoardPageCandidateLines(page);
+        EXPECT_EQ(both.rows.text, rows.text);
+        EXPECT_EQ(both.rows.openingLines, rows.openingLines);
+        EXPECT_EQ(both.trends.text, trends.text);
     }
 }
 
