@@ -71,8 +71,10 @@ def table(head, lines):
 print(f"Best of {rounds} alternating rounds; each figure is a median in microseconds per page.")
 print("CPU: the scraping thread's CPU time (ours), the process's (V8, Python). Wall: elapsed time.")
 print()
+nan = float("nan")
 for clock in ("cpu", "wall"):
-    f = lambda who, page, measure: best[(clock, who, page, measure)]
+    # A measure the benchmark does not have (an older build) shows as nan.
+    f = lambda who, page, measure: best.get((clock, who, page, measure), nan)
     print(f"Both scrapers as the program runs them beside the peers deciding alike ({clock}):")
     table(("page", "rows", "new thread", "warm", "V8", "Python", "new thread ÷ V8", "warm ÷ V8", "new thread ÷ Python"),
           [(names[p], str(rows_of[p]), f"{f('ours', p, 'new_thread'):.1f}", f"{f('ours', p, 'warm'):.1f}",
