@@ -141,6 +141,12 @@ TOVALEN_CURL_VOID_FUNCTIONS(TOVALEN_VOID_FORWARD)
 #undef TOVALEN_FORWARD
 #undef TOVALEN_VOID_FORWARD
 
+// The last named parameter is libcurl's own enum, as its header declares it; an enum with an int
+// underlying type is passed unchanged, so clang's promotion warning does not apply.
+#ifdef __clang__
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Wvarargs"
+#endif
 CURLcode curl_easy_setopt(CURL* curl, CURLoption option, ...) {
     va_list arguments;
     va_start(arguments, option);
@@ -168,5 +174,8 @@ CURLcode curl_easy_getinfo(CURL* curl, CURLINFO info, ...) {
     va_end(arguments);
     return real(curl, info, target);
 }
+#ifdef __clang__
+#pragma clang diagnostic pop
+#endif
 
 } // extern "C"
