@@ -80,7 +80,8 @@ struct Libcurl {
 #undef TOVALEN_VOID_POINTER
 
     Libcurl() {
-        void* library = dlopen(TOVALEN_LIBCURL_SONAME, RTLD_NOW | RTLD_LOCAL);
+        // Bound as a library linked in the usual way would be: lazily where it allows, its symbols its own.
+        void* library = dlopen(TOVALEN_LIBCURL_SONAME, RTLD_LAZY | RTLD_LOCAL);
         if (!library)
             return;
         // A function that an older libcurl lacks fails as it would without libcurl; the others work.
