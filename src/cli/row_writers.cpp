@@ -3,51 +3,20 @@
 #include <charconv>
 #include <cstdint>
 
+#include "text/delimited_fields.h"
 #include <nlohmann/json.hpp>
 
 namespace tovalen::cli {
 
 namespace {
 
+using text::AppendCsvField;
+using text::AppendTsvField;
+
 using Json = nlohmann::ordered_json;
 
 std::string_view PinnedText(bool pinned) {
     return pinned ? "true" : "false";
-}
-
-void AppendTsvField(std::string& out, std::string_view text) {
-    for (const char c : text) {
-        switch (c) {
-        case '\\':
-            out += "\\\\";
-            break;
-        case '\t':
-            out += "\\t";
-            break;
-        case '\n':
-            out += "\\n";
-            break;
-        case '\r':
-            out += "\\r";
-            break;
-        default:
-            out += c;
-        }
-    }
-}
-
-void AppendCsvField(std::string& out, std::string_view text) {
-    if (text.find_first_of(",\"\r\n") == std::string_view::npos) {
-        out += text;
-        return;
-    }
-    out += '"';
-    for (const char c : text) {
-        if (c == '"')
-            out += '"';
-        out += c;
-    }
-    out += '"';
 }
 
 /// A number when `text` is all digits (and fits), null when it is empty, else the text as it is.

@@ -6,10 +6,14 @@
 #include <memory>
 
 #include "history/board_snapshot.h"
+#include "text/delimited_fields.h"
 
 namespace tovalen::history {
 
 namespace {
+
+using text::AppendCsvField;
+using text::AppendTsvField;
 
 std::string_view MarkText(Mark mark) {
     switch (mark) {
@@ -49,41 +53,6 @@ BoardNamer OncePerBoard(const BoardNamer& boardName) {
             name->second = NameOf(boardId, boardName);
         return name->second;
     };
-}
-
-void AppendTsvField(std::string& out, std::string_view text) {
-    for (const char c : text) {
-        switch (c) {
-        case '\\':
-            out += "\\\\";
-            break;
-        case '\t':
-            out += "\\t";
-            break;
-        case '\n':
-            out += "\\n";
-            break;
-        case '\r':
-            out += "\\r";
-            break;
-        default:
-            out += c;
-        }
-    }
-}
-
-void AppendCsvField(std::string& out, std::string_view text) {
-    if (text.find_first_of(",\"\r\n") == std::string_view::npos) {
-        out += text;
-        return;
-    }
-    out += '"';
-    for (const char c : text) {
-        if (c == '"')
-            out += '"';
-        out += c;
-    }
-    out += '"';
 }
 
 void AppendJsonString(std::string& out, std::string_view text) {
