@@ -156,7 +156,7 @@ int main(int argc, char** argv) {
         tovalen::boards::SiteAddresses site;
         site.boardUrlPrefix = server.Url("/buzz?b=");
         site.todayApiPrefix = server.Url("/api/board?platform=pc&tab=");
-        MainWindow window(site);
+        MainWindow window(site, tovalen::app::LinkedWindowServices());
         QObject::connect(&window, &MainWindow::refreshDelivered, [&](quint64, bool wasApplied) {
             ++delivered;
             applied += wasApplied;

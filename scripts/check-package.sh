@@ -86,18 +86,16 @@ for file in "${expected[@]}"; do
 done
 [ -x /usr/bin/tovalen ] || fail "/usr/bin/tovalen is not executable"
 ! ldd /usr/bin/tovalen | grep 'not found' || fail "/usr/bin/tovalen misses libraries"
-# The window is a module that /usr/bin/tovalen loads only to open the window: Qt is among its libraries.
-if [ -f src/app/window_module.cpp ]; then
-    module="$(grep -E '/tovalen-window\.so$' <<<"$files" || true)"
-    [ -n "$module" ] && [ -s "$module" ] || fail "the package lacks the window module tovalen-window.so"
+# The window, fetching a board and the history dialog are modules that /usr/bin/tovalen (or the window) loads
+# only when they are needed; each comes with its source file, and none may miss a library.
+for source_and_module in window_module.cpp:tovalen-window.so fetch_module.cpp:tovalen-fetch.so \
+                         history_module.cpp:tovalen-history.so; do
+    source_file="${source_and_module%%:*}" name="${source_and_module##*:}"
+    [ -f "src/app/$source_file" ] || continue
+    module="$(grep -E "/${name//./\\.}\$" <<<"$files" || true)"
+    [ -n "$module" ] && [ -s "$module" ] || fail "the package lacks the module $name"
     ! ldd "$module" | grep 'not found' || fail "$module misses libraries"
-fi
-# Fetching is a module too, loaded only by the commands that fetch: libcurl is among its libraries.
-if [ -f src/app/fetch_module.cpp ]; then
-    module="$(grep -E '/tovalen-fetch\.so$' <<<"$files" || true)"
-    [ -n "$module" ] && [ -s "$module" ] || fail "the package lacks the fetching module tovalen-fetch.so"
-    ! ldd "$module" | grep 'not found' || fail "$module misses libraries"
-fi
+done
 desktop-file-validate /usr/share/applications/tovalen.desktop || fail "the desktop entry is not valid"
 grep -qx 'Icon=tovalen' /usr/share/applications/tovalen.desktop || fail "the desktop entry names another icon"
 

@@ -1,6 +1,7 @@
 #include "app/history_dialog.h"
 
 #include <algorithm>
+#include <chrono>
 
 #include <QCategoryAxis>
 #include <QChart>
@@ -14,11 +15,16 @@
 #include <QVBoxLayout>
 #include <QValueAxis>
 
+#include "history/board_snapshot.h"
+
 namespace tovalen::app {
 
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
+
+/// How long the dialog waits for a file that another program holds whole (a compaction).
+constexpr std::chrono::milliseconds HistoryReadTimeout{250};
 
 constexpr int ChartWidth = 560;
 constexpr int ChartHeight = 340;
@@ -159,6 +165,20 @@ HistoryDialog::HistoryDialog(const QString& keyword, const QString& boardCaption
     side->addLayout(SummaryForm(summary.summary));
     side->addStretch(1);
     layout->addLayout(side);
+}
+
+// The dialog reads with a connection of its own: in WAL mode a reader never waits for the refreshes' writes,
+// and it waits only a moment for another program that holds the whole file, so the UI thread is never held
+// up for long.
+std::string ShowKeywordHistory(QWidget* parent, const std::string& historyPath, const QString& keyword, int boardId) {
+    const std::string text = keyword.toStdString();
+    history::HistoryStore reader(historyPath, history::HistoryStore::Mode::ReadOnly, HistoryReadTimeout);
+    const std::string board = history::BoardName(boardId);
+    auto* dialog =
+        new HistoryDialog(keyword, QString::fromUtf8(board.data(), static_cast<qsizetype>(board.size())),
+                          reader.KeywordHistory(text, boardId), reader.KeywordSummary(text, boardId), parent);
+    dialog->show();
+    return {};
 }
 
 } // namespace tovalen::app

@@ -2,6 +2,8 @@
 // The history of one keyword on one board: its rank over time (1 at the top) and its search index on a
 // second axis, with first seen, last seen, best rank and the number of snapshots beside the chart.
 
+#include <string>
+
 #include <QDialog>
 #include <QString>
 
@@ -18,6 +20,11 @@ public:
     HistoryDialog(const QString& keyword, const QString& boardCaption, const history::HistoryResult& history,
                   const history::SummaryResult& summary, QWidget* parent = nullptr);
 };
+
+/// Reads the history of `keyword` on board `boardId` from the file at `historyPath` with a read-only
+/// connection of its own and shows it in a HistoryDialog, a child of `parent`. Always shows a dialog (a file
+/// that cannot be read is its one line of text), so the returned text is empty.
+std::string ShowKeywordHistory(QWidget* parent, const std::string& historyPath, const QString& keyword, int boardId);
 
 /// The rank label of `rank`: "置顶" for the pinned item (0), else the number.
 QString RankLabel(int rank);

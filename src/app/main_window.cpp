@@ -22,11 +22,9 @@
 #include <QWindow>
 
 #include "app/cell_colour_delegate.h"
-#include "app/history_dialog.h"
 #include "app/refresh_delivery.h"
 #include "app/refresh_worker.h"
 #include "app/search_address.h"
-#include "history/board_snapshot.h"
 #include "history/history_store.h"
 #include "text/gbk_codec.h"
 
@@ -46,8 +44,6 @@ constexpr QRect RankListGeometry(120, 0, 319, 546);
 constexpr int StatusBarHeight = 20;
 // A window that is not painted by then (never shown, or hidden from the start) fetches its first board anyway.
 constexpr int FirstRefreshLatestMs = 2000;
-/// How long the history dialog waits for a file that another program holds whole (a compaction).
-constexpr std::chrono::milliseconds HistoryReadTimeout{250};
 
 QString FromUtf8(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
@@ -75,9 +71,10 @@ void SetViewColours(QWidget* view, const QColor& text, const QColor& base) {
 
 } // namespace
 
-MainWindow::MainWindow(boards::SiteAddresses site)
+MainWindow::MainWindow(boards::SiteAddresses site, WindowServices services)
     : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                            Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint)
+    , m_services(services)
     , m_urlOpener([](const QUrl& url) { QDesktopServices::openUrl(url); }) {
     setObjectName(u"mainWindow"_s);
     m_fetchOptions.site = std::move(site);
@@ -287,7 +284,7 @@ void MainWindow::StartRefresh() {
     // A newer request makes every older one stale: its rows, colours and clipboard text are dropped
     // when they arrive, so two boards never mix in the list.
     ++m_latestRequest;
-    StartRefreshWorker(m_currentBoardId, m_fetchOptions, m_latestRequest, m_delivery, m_history);
+    StartRefreshWorker(m_services.fetchBoard, m_currentBoardId, m_fetchOptions, m_latestRequest, m_delivery, m_history);
 }
 
 // Before the first refresh there is no board to show again.
@@ -402,19 +399,14 @@ void MainWindow::OpenMicroblogSearch() {
     SetStatusText(u"已打开微博搜索["_s + keyword + u"]，请在浏览器查看。"_s);
 }
 
-// The dialog reads with a connection of its own: in WAL mode a reader never waits for the refreshes'
-// writes, and it waits only a moment for another program that holds the whole file, so the UI thread is
-// never held up for long.
+// The dialog is built where the history dialog lives; a program that cannot load it says so in the status bar.
 void MainWindow::ShowKeywordHistory() {
-    if (!m_history || SelectedRow() < 0)
+    if (!m_history || SelectedRow() < 0 || m_services.showKeywordHistory == nullptr)
         return;
-    const QString keyword = SelectedKeyword();
-    const std::string text = keyword.toStdString();
-    history::HistoryStore reader(m_history->path(), history::HistoryStore::Mode::ReadOnly, HistoryReadTimeout);
-    auto* dialog = new HistoryDialog(keyword, FromUtf8(history::BoardName(m_currentBoardId)),
-                                     reader.KeywordHistory(text, m_currentBoardId),
-                                     reader.KeywordSummary(text, m_currentBoardId), this);
-    dialog->show();
+    if (const std::string problem =
+            m_services.showKeywordHistory(this, m_history->path(), SelectedKeyword(), m_currentBoardId);
+        !problem.empty())
+        SetStatusText(FromUtf8(problem));
 }
 
 void MainWindow::SetHistory(std::shared_ptr<history::HistoryStore> store) {

@@ -11,6 +11,7 @@
 #include <QWidget>
 
 #include "app/qt_list_control.h"
+#include "app/window_services.h"
 #include "boards/board_catalogue.h"
 #include "boards/fetch_board.h"
 #include "listcolour/cell_colour_registry.h"
@@ -45,8 +46,9 @@ public:
     static constexpr int ClientWidth = 439;
     static constexpr int ClientHeight = 566;
 
-    /// `site` is the real site in the program; tests point it at a local server.
-    explicit MainWindow(boards::SiteAddresses site = {});
+    /// `site` is the real site in the program; tests point it at a local server. `services` fetch the boards
+    /// and show the history dialog.
+    MainWindow(boards::SiteAddresses site, WindowServices services);
     ~MainWindow() override;
 
     /// The created event: points the program at the real-time board and starts its refresh with the
@@ -115,6 +117,7 @@ private:
     void StartPendingFirstRefresh();
     void ShowSelectionOnlyWithFocus(bool focused);
 
+    WindowServices m_services;
     boards::FetchOptions m_fetchOptions;
     int m_currentBoardId = 0;
     std::string m_currentBoardUrl;

@@ -53,14 +53,20 @@ void* LoadModuleEntry(const char* file, const char* entryName, std::string& reas
     return nullptr;
 }
 
+const LoadedEntry& LoadModuleEntryOnce(const char* file, const char* entryName) {
+    auto* loaded = new LoadedEntry;
+    loaded->entry = LoadModuleEntry(file, entryName, loaded->reason);
+    return *loaded;
+}
+
 boards::BoardOutcome FetchBoardThroughModule(int boardId, const boards::FetchOptions& options) {
-    static std::string reason;
-    static auto* const entry = reinterpret_cast<FetchEntry*>(LoadModuleEntry(FetchModuleFile, FetchEntryName, reason));
+    // The window's refresh threads call this, and one of them may still run as the program ends.
+    static const LoadedEntry& loaded = LoadModuleEntryOnce(FetchModuleFile, FetchEntryName);
     boards::BoardOutcome outcome;
-    if (entry == nullptr)
-        outcome.statusLine = "cannot fetch: " + reason;
+    if (loaded.entry == nullptr)
+        outcome.statusLine = "cannot fetch: " + loaded.reason;
     else
-        entry(boardId, &options, &outcome);
+        reinterpret_cast<FetchEntry*>(loaded.entry)(boardId, &options, &outcome);
     return outcome;
 }
 

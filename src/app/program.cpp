@@ -12,8 +12,8 @@
 
 namespace tovalen::app {
 
-void RunProgram(char* programName, boards::SiteAddresses site, const std::function<void(MainWindow&)>& whenShown,
-                const std::string& historyPath) {
+void RunProgram(char* programName, boards::SiteAddresses site, WindowServices services,
+                const std::function<void(MainWindow&)>& whenShown, const std::string& historyPath) {
     // Qt sees the program name alone, so no argument changes what the program does.
     int qtArgc = 1;
     char* qtArgv[] = {programName, nullptr};
@@ -23,7 +23,7 @@ void RunProgram(char* programName, boards::SiteAddresses site, const std::functi
         listcolour::CreateCellColourRegistry();
         std::at_quick_exit(listcolour::ReleaseCellColourRegistry);
 
-        MainWindow window(std::move(site));
+        MainWindow window(std::move(site), services);
         // The file is opened by the first refresh that has rows to record, on its worker thread.
         if (!historyPath.empty())
             window.SetHistory(std::make_shared<history::HistoryStore>(historyPath));

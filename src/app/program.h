@@ -4,6 +4,7 @@
 #include <functional>
 #include <string>
 
+#include "app/window_services.h"
 #include "boards/fetch_board.h"
 #include "history/history_store.h"
 
@@ -14,10 +15,10 @@ class MainWindow;
 /// Starts Qt, creates the cell colour registry (released at the end), creates MainWindow, raises its
 /// created event, shows it and runs the event loop until it is closed; then ends the process with
 /// std::quick_exit, so refreshes still downloading end with it. Command-line arguments are not read.
-/// `site` is the real site but in tests. `whenShown`, if set, runs once the window is shown (tests use it
-/// to reach the window). Refreshes are recorded in the history file at `historyPath`, the user's own by
-/// default; an empty path records nothing.
-[[noreturn]] void RunProgram(char* programName, boards::SiteAddresses site,
+/// `site` is the real site but in tests; `services` fetch the boards and show the history dialog. `whenShown`, if set,
+/// runs once the window is shown (tests use it to reach the window). Refreshes are recorded in the history file at
+/// `historyPath`, the user's own by default; an empty path records nothing.
+[[noreturn]] void RunProgram(char* programName, boards::SiteAddresses site, WindowServices services,
                              const std::function<void(MainWindow&)>& whenShown = {},
                              const std::string& historyPath = history::DefaultHistoryPath());
 

@@ -151,7 +151,7 @@ QString Cell(const QTableWidget* list, int row, int column) {
 // The main window fetching from the slow server, started as the program starts it, shown and active.
 struct Fixture {
     explicit Fixture(const std::string& prefix)
-        : window(tovalen::testsupport::SiteAt(prefix))
+        : window(tovalen::testsupport::SiteAt(prefix), tovalen::app::LinkedWindowServices())
         , delivered(&window, &MainWindow::refreshDelivered) {
         tree = window.findChild<QTreeWidget*>(u"boardTree"_s);
         list = window.findChild<QTableWidget*>(u"rankList"_s);

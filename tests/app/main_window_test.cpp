@@ -97,7 +97,7 @@ std::vector<QStringList> ExpectedRows(const std::string& name) {
 // The main window fetching from `prefix`, started as the program starts it, shown and active.
 struct Fixture {
     explicit Fixture(const std::string& prefix)
-        : window(tovalen::testsupport::SiteAt(prefix))
+        : window(tovalen::testsupport::SiteAt(prefix), tovalen::app::LinkedWindowServices())
         , delivered(&window, &MainWindow::refreshDelivered) {
         window.SetUrlOpener([this](const QUrl& url) { opened.push_back(url.toEncoded()); });
         tree = Child<QTreeWidget>(window, "boardTree");
@@ -268,7 +268,7 @@ void TestMainWindow::startsWithFixedLayout() {
 void TestMainWindow::firstRefreshWaitsForFirstPaint() {
     BoardPageServer server;
     {
-        MainWindow window(server.Site());
+        MainWindow window(server.Site(), tovalen::app::LinkedWindowServices());
         QSignalSpy painted(&window, &MainWindow::firstPainted);
         window.OnMainWindowCreated();
         QTest::qWait(300);
@@ -283,7 +283,7 @@ void TestMainWindow::firstRefreshWaitsForFirstPaint() {
         QCOMPARE(window.LatestRequest(), std::uint64_t{1});
     }
     {
-        MainWindow window(server.Site());
+        MainWindow window(server.Site(), tovalen::app::LinkedWindowServices());
         window.OnMainWindowCreated();
         window.show();
         window.close();
@@ -292,7 +292,7 @@ void TestMainWindow::firstRefreshWaitsForFirstPaint() {
     }
     QCOMPARE(server.Hits(1), 1);
     // A window that is never painted fetches its board all the same, two seconds on.
-    MainWindow hidden(server.Site());
+    MainWindow hidden(server.Site(), tovalen::app::LinkedWindowServices());
     hidden.OnMainWindowCreated();
     QTRY_COMPARE_WITH_TIMEOUT(server.Hits(1), 2, Delivery);
     QCOMPARE(hidden.LatestRequest(), std::uint64_t{1});

@@ -27,7 +27,7 @@ int main(int argc, char** argv) {
         site.boardUrlPrefix.substr(0, site.boardUrlPrefix.rfind(boardPath)) + "/api/board?platform=pc&tab=";
     // No history: the tests' boards must not land in the history of whoever runs them.
     tovalen::app::RunProgram(
-        argv[0], site,
+        argv[0], site, tovalen::app::LinkedWindowServices(),
         [mode](tovalen::app::MainWindow& window) {
             if (mode == "first-paint") {
                 window.installEventFilter(new CloseAfterFirstPaint(window));

@@ -61,12 +61,14 @@ QString StatusText(MainWindow& window) {
 // A window on the local server, recording into `historyPath`, with its first refresh started.
 struct RecordingWindow {
     explicit RecordingWindow(const std::string& historyPath)
-        : window(server.Site())
+        : window(server.Site(), tovalen::app::LinkedWindowServices())
         , delivered(&window, &MainWindow::refreshDelivered) {
         server.SetPage(1, FixturePage("board-realistic.html"));
         window.SetHistory(std::make_shared<HistoryStore>(historyPath));
         list = window.findChild<QTableWidget*>(u"rankList"_s);
         window.OnMainWindowCreated();
+        // The first refresh starts with the first paint.
+        window.show();
     }
 
     bool WaitForDelivery(int count) {
@@ -147,7 +149,7 @@ void TestWindowHistory::menuOpensTheSelectedKeywordsHistory() {
     dialog->close();
 
     // A window without a history offers no history.
-    MainWindow bare(f.server.Site());
+    MainWindow bare(f.server.Site(), tovalen::app::LinkedWindowServices());
     QVERIFY(!bare.findChild<QAction*>(u"historyAction"_s)->isEnabled());
 }
 
