@@ -16,6 +16,8 @@
 #                                as the tests run it
 #   program, first refresh       tovalen_under_test closing once its first refresh has come back: libcurl,
 #                                its TLS library and the worker, which start after the first paint, included
+# BEFORE=<build dir> adds a row "program as shipped, before": the tovalen of another build (an earlier commit)
+# run as the shipped program is, for a before-and-after table from one run.
 # "first paint" runs from the start of the process to its first paint; "end" to the end of the process,
 # which for the empty window includes setting up fontconfig: Qt does that while it closes, when nothing before
 # needed a font.
@@ -37,6 +39,12 @@ site="TOVALEN_BOARD_URL=$prefix TOVALEN_API_URL=$closed_port/api/board?platform=
 
 command -v python3 >/dev/null || { echo "startup.sh: python3 is not installed" >&2; exit 1; }
 
+before=()
+if [[ -n "${BEFORE:-}" ]]; then
+    [[ -x "$BEFORE/src/app/tovalen" ]] || { echo "startup.sh: $BEFORE/src/app/tovalen is not built" >&2; exit 1; }
+    before=("program as shipped, before=$close $site $BEFORE/src/app/tovalen")
+fi
+
 measure() {
     echo "platform $QT_QPA_PLATFORM:"
     python3 "$root/bench/startup_runs.py" "$runs" "$warmup" \
@@ -44,7 +52,8 @@ measure() {
         "empty window=$close $empty" \
         "window with one label=$close $empty label" \
         "program, all linked in=$close $linked $prefix first-paint" \
-        "program, first refresh=$linked $prefix first-refresh"
+        "program, first refresh=$linked $prefix first-refresh" \
+        "${before[@]}"
 }
 
 if [[ -n "${TOVALEN_STARTUP_UNDER_XVFB:-}" ]]; then
