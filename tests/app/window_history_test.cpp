@@ -60,8 +60,9 @@ QString StatusText(MainWindow& window) {
 
 // A window on the local server, recording into `historyPath`, with its first refresh started.
 struct RecordingWindow {
-    explicit RecordingWindow(const std::string& historyPath)
-        : window(server.Site(), tovalen::app::LinkedWindowServices())
+    explicit RecordingWindow(const std::string& historyPath,
+                             tovalen::app::WindowServices services = tovalen::app::LinkedWindowServices())
+        : window(server.Site(), services)
         , delivered(&window, &MainWindow::refreshDelivered) {
         server.SetPage(1, FixturePage("board-realistic.html"));
         window.SetHistory(std::make_shared<HistoryStore>(historyPath));
@@ -88,6 +89,7 @@ class TestWindowHistory : public QObject {
 private slots:
     void recordsEachChangeOfTheBoard();
     void menuOpensTheSelectedKeywordsHistory();
+    void historyThatCannotOpenSaysWhy();
     void damagedFileStaysUntouchedAndTheBoardShows();
     void lockedFileNeverHoldsUpTheWindow();
 
@@ -151,6 +153,23 @@ void TestWindowHistory::menuOpensTheSelectedKeywordsHistory() {
     // A window without a history offers no history.
     MainWindow bare(f.server.Site(), tovalen::app::LinkedWindowServices());
     QVERIFY(!bare.findChild<QAction*>(u"historyAction"_s)->isEnabled());
+}
+
+// The shipped window opens the dialog from a module of its own; when that module cannot be loaded, the status
+// bar says why and the window goes on as before.
+void TestWindowHistory::historyThatCannotOpenSaysWhy() {
+    tovalen::app::WindowServices services = tovalen::app::LinkedWindowServices();
+    services.showKeywordHistory = [](QWidget*, const std::string&, const QString&, int) -> std::string {
+        return "cannot show the history: tovalen-history.so: cannot open shared object file";
+    };
+    const std::string path = m_folder.filePath(u"unloadable.sqlite3"_s).toStdString();
+    RecordingWindow f(path, services);
+    QVERIFY(f.WaitForDelivery(1));
+    f.list->selectRow(0);
+    f.window.findChild<QAction*>(u"historyAction"_s)->trigger();
+    QVERIFY(f.window.findChild<HistoryDialog*>() == nullptr);
+    QCOMPARE(StatusText(f.window), u"cannot show the history: tovalen-history.so: cannot open shared object file"_s);
+    QCOMPARE(f.list->rowCount(), 50);
 }
 
 void TestWindowHistory::damagedFileStaysUntouchedAndTheBoardShows() {
