@@ -11,30 +11,18 @@
 
 #include "app/history_dialog.h"
 #include "history/history_store.h"
+#include "history_snapshots.h"
 
 using namespace Qt::Literals::StringLiterals;
 using namespace tovalen;
 
 namespace {
 
+using testsupport::LabelText;
+using testsupport::Row;
+
 history::Snapshot Board(std::int64_t at, std::vector<history::Entry> entries) {
-    history::Snapshot snapshot;
-    snapshot.boardId = 1;
-    snapshot.tab = "realtime";
-    snapshot.source = history::Source::TodaySite;
-    snapshot.fetchedAt = std::chrono::sys_seconds(std::chrono::seconds(at));
-    snapshot.siteUpdateTime = at;
-    snapshot.entries = std::move(entries);
-    return snapshot;
-}
-
-history::Entry Row(int rank, const char* keyword, std::optional<std::int64_t> index) {
-    return {rank, keyword, history::Mark::None, index, history::Trend::Same};
-}
-
-QString LabelText(const QWidget& dialog, const QString& name) {
-    const auto* label = dialog.findChild<QLabel*>(name);
-    return label != nullptr ? label->text() : u"(none)"_s;
+    return testsupport::RealtimeSnapshot(at, std::move(entries));
 }
 
 } // namespace

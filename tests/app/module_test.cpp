@@ -17,6 +17,7 @@
 #include "app/module_loader.h"
 #include "app/window_module.h"
 #include "history/history_store.h"
+#include "history_snapshots.h"
 
 using namespace Qt::Literals::StringLiterals;
 using namespace tovalen;
@@ -35,19 +36,7 @@ bool Mapped(const std::string& library) {
 }
 
 history::Snapshot RealtimeBoard(std::int64_t at, int rank) {
-    history::Snapshot snapshot;
-    snapshot.boardId = 1;
-    snapshot.tab = "realtime";
-    snapshot.source = history::Source::TodaySite;
-    snapshot.fetchedAt = std::chrono::sys_seconds(std::chrono::seconds(at));
-    snapshot.siteUpdateTime = at;
-    snapshot.entries = {{rank, "315晚会", history::Mark::None, 7'000'000, history::Trend::Same}};
-    return snapshot;
-}
-
-QString LabelText(const QWidget& dialog, const QString& name) {
-    const auto* label = dialog.findChild<QLabel*>(name);
-    return label != nullptr ? label->text() : u"(none)"_s;
+    return testsupport::RealtimeSnapshot(at, {testsupport::Row(rank, "315晚会", 7'000'000)});
 }
 
 } // namespace
@@ -93,8 +82,8 @@ void ModuleTest::historyModuleShowsTheKeyword() {
     QVERIFY(dialog != nullptr);
     QVERIFY(dialog->isVisible() && !dialog->isModal());
     QCOMPARE(dialog->windowTitle(), u"历史走势 - 315晚会 - 热点/实时热点"_s);
-    QCOMPARE(LabelText(*dialog, u"snapshotCount"_s), u"2"_s);
-    QCOMPARE(LabelText(*dialog, u"bestRank"_s), u"2"_s);
+    QCOMPARE(testsupport::LabelText(*dialog, u"snapshotCount"_s), u"2"_s);
+    QCOMPARE(testsupport::LabelText(*dialog, u"bestRank"_s), u"2"_s);
     dialog->close();
 
     // A keyword that the file does not hold is a dialog of one line.
@@ -103,7 +92,7 @@ void ModuleTest::historyModuleShowsTheKeyword() {
     QCOMPARE(problem, std::string());
     const auto dialogs = parent.findChildren<QDialog*>(u"historyDialog"_s);
     QVERIFY(!dialogs.isEmpty());
-    QVERIFY(LabelText(*dialogs.last(), u"noHistory"_s).contains(unknown));
+    QVERIFY(testsupport::LabelText(*dialogs.last(), u"noHistory"_s).contains(unknown));
 }
 
 QTEST_MAIN(ModuleTest)
