@@ -10,6 +10,8 @@
 #include <emmintrin.h>
 #endif
 
+#include "text/iconv_unit.h"
+
 namespace tovalen::text {
 namespace {
 
@@ -29,21 +31,6 @@ constexpr char16_t EscapeBase = 0xF700;
 // characters (in a table), those from FourByteSupplementaryBase on for U+10000 onward, in order.
 constexpr unsigned FourByteBmpCount = 39420;
 constexpr unsigned FourByteSupplementaryBase = 189000;
-
-// The one code unit that `size` bytes decode to, or 0 when they are not exactly one BMP character.
-char16_t DecodeOne(iconv_t cd, const unsigned char* bytes, std::size_t size) {
-    unsigned char out[8];
-    char* in = reinterpret_cast<char*>(const_cast<unsigned char*>(bytes));
-    char* outPtr = reinterpret_cast<char*>(out);
-    std::size_t inLeft = size;
-    std::size_t outLeft = sizeof out;
-    iconv(cd, nullptr, nullptr, nullptr, nullptr);
-    if (iconv(cd, &in, &inLeft, &outPtr, &outLeft) == static_cast<std::size_t>(-1) || inLeft != 0 ||
-        sizeof out - outLeft != 2)
-        return 0;
-    const auto unit = static_cast<char16_t>(out[0] | out[1] << 8);
-    return unit >= 0xD800 && unit <= 0xDFFF ? 0 : unit;
-}
 
 // GB18030 where CP936 has nothing: two-byte codes that CP936 leaves unassigned, the four-byte codes of the
 // BMP, and the way back for every character CP936 cannot encode. Read out of the C library's GB18030

@@ -10,25 +10,14 @@
 
 #include <iconv.h>
 
+#include "iconv_unit.h"
+
 namespace {
+
+using tovalen::text::DecodeOne;
 
 constexpr unsigned FirstLead = 0x81;
 constexpr unsigned LastLead = 0xFE;
-
-// The one code unit that `size` bytes decode to, or 0 when they are not exactly one BMP character.
-char16_t DecodeOne(iconv_t cd, const unsigned char* bytes, std::size_t size) {
-    unsigned char out[8];
-    char* in = reinterpret_cast<char*>(const_cast<unsigned char*>(bytes));
-    char* outPtr = reinterpret_cast<char*>(out);
-    std::size_t inLeft = size;
-    std::size_t outLeft = sizeof out;
-    iconv(cd, nullptr, nullptr, nullptr, nullptr);
-    if (iconv(cd, &in, &inLeft, &outPtr, &outLeft) == static_cast<std::size_t>(-1) || inLeft != 0 ||
-        sizeof out - outLeft != 2)
-        return 0;
-    const auto unit = static_cast<char16_t>(out[0] | out[1] << 8);
-    return unit >= 0xD800 && unit <= 0xDFFF ? 0 : unit;
-}
 
 // 0: unmappable; below 0x100: one byte; else lead << 8 | trail. ASCII stays ASCII; anything longer is not GBK.
 std::uint16_t EncodeOne(iconv_t cd, char16_t unit) {
