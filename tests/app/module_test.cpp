@@ -68,9 +68,10 @@ void ModuleTest::historyModuleShowsTheKeyword() {
         QVERIFY(store.Record(RealtimeBoard(1'773'619'800, 2)).ok());
     }
     QVERIFY(!Mapped("libQt6Charts"));
-    const app::LoadedEntry& loaded = app::LoadModuleEntryOnce(app::HistoryModuleFile, app::HistoryEntryName);
-    QVERIFY2(loaded.entry != nullptr, loaded.reason.c_str());
-    auto* show = reinterpret_cast<app::HistoryEntry*>(loaded.entry);
+    std::string reason;
+    auto* show = reinterpret_cast<app::HistoryEntry*>(
+        app::LoadModuleEntry(app::HistoryModuleFile, app::HistoryEntryName, reason));
+    QVERIFY2(show != nullptr, reason.c_str());
 
     QWidget parent;
     const QString keyword = u"315晚会"_s;
