@@ -87,16 +87,20 @@ bool MatchesAlikeByCodeUnit(std::string_view pattern) {
     return pattern.find("(?P=") == std::string_view::npos;
 }
 
-// One pattern compiled on a thread with the options it was compiled with, cached for that thread.
-struct Compiled {
-    std::string key; // GBK pattern, then one byte of options
+// Compiled code and its number of groups; the code is freed with it.
+struct CompiledCode {
     pcre2_code* code = nullptr;
     int groupCount = 0;
 
-    Compiled() = default;
-    Compiled(const Compiled&) = delete;
-    Compiled& operator=(const Compiled&) = delete;
-    ~Compiled() { pcre2_code_free(code); }
+    CompiledCode() = default;
+    CompiledCode(const CompiledCode&) = delete;
+    CompiledCode& operator=(const CompiledCode&) = delete;
+    ~CompiledCode() { pcre2_code_free(code); }
+};
+
+// One pattern compiled on a thread with the options it was compiled with, cached for that thread.
+struct Compiled : CompiledCode {
+    std::string key; // GBK pattern, then one byte of options
 };
 
 // Per-thread engine state: contexts, the JIT stack, the match data, the patterns this thread compiled
@@ -300,15 +304,8 @@ struct RegexObject::State {
     }
 };
 
-struct SharedPattern::Code {
+struct SharedPattern::Code : CompiledCode {
     std::string text; // after the placeholder expansion
-    pcre2_code* code = nullptr;
-    int groupCount = 0;
-
-    Code() = default;
-    Code(const Code&) = delete;
-    Code& operator=(const Code&) = delete;
-    ~Code() { pcre2_code_free(code); }
 };
 
 SharedPattern::SharedPattern(std::string_view pattern, bool caseSensitive, bool multiline,

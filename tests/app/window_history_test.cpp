@@ -19,14 +19,13 @@
 #include <QTest>
 #include <QTimer>
 
-#include <sqlite3.h>
-
 #include "app/history_dialog.h"
 #include "app/main_window.h"
 #include "board_page_server.h"
 #include "history/history_store.h"
 #include "support/child_process.h"
 #include "support/pages.h"
+#include "support/query_file.h"
 
 using namespace Qt::StringLiterals;
 using tovalen::app::HistoryDialog;
@@ -40,19 +39,7 @@ namespace {
 
 constexpr int Delivery = 15000; // bound for a refresh to come back, generous for sanitizer builds
 
-// The first column of the first row of `sql` on the file, read with a connection of its own; -1 on failure.
-long long QueryFile(const std::string& path, const char* sql) {
-    sqlite3* db = nullptr;
-    long long value = -1;
-    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-        sqlite3_stmt* statement = nullptr;
-        if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) == SQLITE_OK && sqlite3_step(statement) == SQLITE_ROW)
-            value = sqlite3_column_int64(statement, 0);
-        sqlite3_finalize(statement);
-    }
-    sqlite3_close(db);
-    return value;
-}
+using tovalen::testsupport::QueryFile;
 
 QString StatusText(MainWindow& window) {
     return window.findChild<QLabel*>(u"statusText"_s)->text();

@@ -20,6 +20,7 @@
 #include "history_test_data.h"
 #include "support/child_process.h"
 #include "support/pages.h"
+#include "support/query_file.h"
 #include "support/temp_dir.h"
 
 namespace tovalen::history {
@@ -46,19 +47,7 @@ Entry Ranked(Entry entry, int rank) {
     return entry;
 }
 
-// Runs `sql` on the file with a connection of its own and returns the first column of the first row.
-std::int64_t QueryFile(const std::string& path, const char* sql) {
-    sqlite3* db = nullptr;
-    std::int64_t value = -1;
-    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-        sqlite3_stmt* statement = nullptr;
-        if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) == SQLITE_OK && sqlite3_step(statement) == SQLITE_ROW)
-            value = sqlite3_column_int64(statement, 0);
-        sqlite3_finalize(statement);
-    }
-    sqlite3_close(db);
-    return value;
-}
+using testsupport::QueryFile;
 
 // The file and its write-ahead log together.
 std::uintmax_t StoredSize(const std::string& path) {
