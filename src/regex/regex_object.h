@@ -4,10 +4,11 @@
 #include <string>
 #include <string_view>
 
+#include "regex/shared_pattern.h"
+#include "regex/subject.h"
+
 namespace tovalen::regex {
 
-class SharedPattern;
-class Subject;
 namespace detail {
 struct DecodedText;
 } // namespace detail
@@ -69,56 +70,6 @@ private:
 
     struct State;
     std::unique_ptr<State> m_state;
-};
-
-/// A GBK text decoded once, for several patterns to run over it through RegexObject::Create. The text is
-/// taken by value, so a caller that needs it no more hands it over without a copy. Objects that ran a
-/// pattern over it keep what they need of it.
-class Subject {
-public:
-    explicit Subject(std::string gbk);
-    ~Subject();
-    Subject(const Subject&) = default;
-    Subject& operator=(const Subject&) = default;
-
-    /// The GBK text.
-    const std::string& Text() const;
-
-private:
-    friend class RegexObject;
-    std::shared_ptr<const detail::DecodedText> m_text;
-};
-
-/// A pattern compiled and JIT-compiled once, when it is made, that any number of threads run at the same
-/// time through RegexObject::Create; each run has its own match data and each thread its own JIT stack. It
-/// must outlive every run, so the program's own patterns are made once and never destroyed:
-///
-///     static const SharedPattern& row = *new SharedPattern(RowPattern1, false, false, true);
-///     re.Create(row, page);
-///
-/// A pattern of printable ASCII, TAB, CR and LF with no backslash and no "(?P=" runs code unit by code unit
-/// instead of as UTF-16, about twice as fast and with the same matches: decoded GBK holds no surrogates, so
-/// a code unit is a character, and case folding is ASCII-only either way, as no GBK character folds to an
-/// ASCII letter (the Kelvin and long-s signs would) and only a backreference could compare other letters.
-class SharedPattern {
-public:
-    /// Compiles the pattern with the options of RegexObject::Create.
-    explicit SharedPattern(std::string_view pattern, bool caseSensitive = false, bool multiline = true,
-                           bool expandQuotePlaceholder = false);
-    ~SharedPattern();
-    SharedPattern(const SharedPattern&) = delete;
-    SharedPattern& operator=(const SharedPattern&) = delete;
-
-    /// Whether the engine took the pattern; a Create with a pattern it rejected fails.
-    bool Usable() const;
-
-    /// The pattern after placeholder expansion.
-    const std::string& Text() const;
-
-private:
-    friend class RegexObject;
-    struct Code;
-    std::unique_ptr<const Code> m_code;
 };
 
 } // namespace tovalen::regex
