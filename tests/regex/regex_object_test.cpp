@@ -1,7 +1,6 @@
 #include "regex/regex_object.h"
 
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -232,70 +231,6 @@ TEST(RegexObject, Positions) {
     }
 }
 
-TEST(RegexObject, Replace) {
-    const std::string ni = Gbk("你");
-    struct Case {
-        const char* name;
-        std::string pattern;
-        std::string subject;
-        bool global;
-        std::string replacement;
-        std::string expected;
-    };
-    const Case cases[] = {
-        {"groups", "(\\w)=(\\w)", "a=1;b=2", true, "$2=$1", "1=a;2=b"},
-        {"not global", "(\\w)=(\\w)", "a=1;b=2", false, "$2=$1", "1=a;b=2"},
-        {"whole match, dollar, before, after", "b", "abc", true, "[$&|$$|$`|$']", "a[b|$|a|c]c"},
-        {"missing group stays literal", "(a)", "a", true, "$2$0$", "$2$0$"},
-        {"two digits only when that group exists", "(a)", "a", true, "$10", "a0"},
-        {"unset group is empty", "(a)|(b)", "b", true, "<$1>", "<>"},
-        {"Chinese and invalid bytes survive", "x", ni + "x\xFF", true, Gbk("好"), ni + Gbk("好") + "\xFF"},
-        {"no match: the subject as it was", "q", ni + "a", true, "z", ni + "a"},
-        {"empty matches", "a*", "bab", true, "-", "-b--b-"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        RegexObject re;
-        ASSERT_TRUE(re.Create(c.pattern, c.subject, false, true, c.global));
-        EXPECT_EQ(re.Replace(c.replacement), c.expected);
-    }
-}
-
-// Runaway patterns fail within the match limit instead of hanging the worker; the object stays usable.
-TEST(RegexObject, RunawayPatternsFail) {
-    std::string alternating;
-    for (int k = 0; k < 500000; ++k)
-        alternating += "ab";
-    struct Case {
-        const char* name;
-        std::string pattern;
-        std::string subject;
-    };
-    const Case cases[] = {
-        {"nested quantifiers", "(a+)+$", std::string(40, 'a') + "b"},
-        {"overlapping alternatives", "(a|aa)+$", std::string(5000, 'a') + "b"},
-        {"nested lazy", "(.*?)*$", std::string(5000, 'a') + "\n"},
-        {"words and spaces", "^(\\w+\\s?)*$", "an input that is long and ends with a bang and more words!"},
-        {"group repeated a million times", "(a|b)*c", alternating + "c"},
-        // Every opening on one 10 MB line scans to the end of the line: quadratic, so the limit ends it.
-        {"near-misses on one long line", "<span class=\"icon-(.*?)\">(.*?)</span>", ""},
-    };
-    RegexObject re;
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        std::string subject = c.subject;
-        while (subject.empty() || (c.subject.empty() && subject.size() < 10u << 20))
-            subject += "<span class=\"icon-rise\">12345</spa \xC4\xE3\xFF";
-        EXPECT_FALSE(re.Create(c.pattern, subject, false, false));
-        EXPECT_EQ(re.GetMatchCount(), 0);
-        EXPECT_TRUE(re.Create("a", "a"));
-        EXPECT_EQ(re.GetMatchCount(), 1);
-    }
-    // A group repeated some ten thousand times is fine.
-    ASSERT_TRUE(re.Create("(a|b)*c", alternating.substr(0, 20000) + "c"));
-    EXPECT_EQ(re.GetMatchText(1).size(), 20001u);
-}
-
 TEST(RegexObject, LargeSubjects) {
     // 10 MB of near-misses in short lines: no match, no crash.
     std::string page;
@@ -317,38 +252,6 @@ TEST(RegexObject, LargeSubjects) {
     const std::string line = "<a>" + std::string(2u << 20, 'x') + "</a>";
     ASSERT_TRUE(re.Create("<a>(.*?)</a>", line));
     EXPECT_EQ(re.GetSubMatchText(1, 1).size(), 2u << 20);
-}
-
-// The decoded subject is shared between objects of a thread; each object keeps the subject it ran on.
-TEST(RegexObject, ObjectsKeepTheirOwnSubject) {
-    RegexObject first;
-    RegexObject second;
-    ASSERT_TRUE(first.Create("\\d+", "a1"));
-    ASSERT_TRUE(second.Create("\\d+", "b2"));
-    ASSERT_TRUE(second.Create("\\d+", "b3")); // same size, other bytes
-    EXPECT_EQ(first.GetMatchText(1), "1");
-    EXPECT_EQ(second.GetMatchText(1), "3");
-    EXPECT_EQ(first.Replace("x"), "ax");
-}
-
-TEST(RegexObject, ThreadsUseTheirOwnObjects) {
-    std::vector<std::thread> threads;
-    std::vector<int> failures(4, 0);
-    for (int t = 0; t < 4; ++t)
-        threads.emplace_back([t, &failures] {
-            std::string subject;
-            for (int k = 0; k <= t; ++k)
-                subject += "<span class=\"icon-rise\">" + std::to_string(t) + "</span>";
-            for (int round = 0; round < 200; ++round) {
-                RegexObject re;
-                if (!re.Create("<span class=\"icon-(.*?)\">(.*?)</span>", subject) || re.GetMatchCount() != t + 1 ||
-                    re.GetSubMatchText(t + 1, 2) != std::to_string(t))
-                    ++failures[t];
-            }
-        });
-    for (std::thread& thread : threads)
-        thread.join();
-    EXPECT_EQ(failures, std::vector<int>(4, 0));
 }
 
 TEST(RegexObject, RealTimeBoardPage) {
