@@ -1,4 +1,5 @@
-// What each thread keeps to run patterns: its limits and JIT stack, and its cache of the last subject.
+// What each thread keeps to run patterns: its limits and JIT stack, its caches of patterns and of the last
+// subject, and its life beside the shared patterns it ran.
 
 #include <string>
 #include <thread>
@@ -76,6 +77,47 @@ TEST(ThreadEngine, ThreadsUseTheirOwnObjects) {
     for (std::thread& thread : threads)
         thread.join();
     EXPECT_EQ(failures, std::vector<int>(4, 0));
+}
+
+// More patterns than a thread keeps compiled, run in turn: each run gives its own pattern's matches, and an
+// object keeps its results after its pattern has left the cache.
+TEST(ThreadEngine, PatternsBeyondTheCacheStayRight) {
+    std::string subject;
+    for (int k = 0; k < 12; ++k)
+        subject += "<" + std::to_string(k) + ">" + static_cast<char>('a' + k);
+    RegexObject first;
+    ASSERT_TRUE(first.Create("<0>(.)", subject));
+    for (int round = 0; round < 3; ++round)
+        for (int k = 0; k < 12; ++k) {
+            SCOPED_TRACE(testing::Message() << "round " << round << ", pattern " << k);
+            RegexObject re;
+            ASSERT_TRUE(re.Create("<" + std::to_string(k) + ">(.)", subject, round == 1));
+            EXPECT_EQ(re.GetSubMatchText(1, 1), std::string(1, static_cast<char>('a' + k)));
+        }
+    EXPECT_EQ(first.GetSubMatchText(1, 1), "a");
+    EXPECT_EQ(first.Replace("$1"), "a<1>b<2>c<3>d<4>e<5>f<6>g<7>h<8>i<9>j<10>k<11>l");
+}
+
+// A thread's engine keeps nothing of the shared patterns it ran, and an object keeps only its results: both
+// may outlive a shared pattern, and the thread may run other patterns and end after it is gone.
+TEST(ThreadEngine, OutlivesTheSharedPatternsItRan) {
+    std::vector<std::string> failures;
+    std::thread worker([&failures] {
+        RegexObject kept;
+        {
+            const SharedPattern pattern("<b>(.*?)</b>(x)?");
+            if (!kept.Create(pattern, "<b>1</b><b>22</b>x"))
+                failures.emplace_back("shared pattern");
+        }
+        RegexObject other;
+        if (!other.Create("(\\d)", "a1") || other.GetSubMatchText(1, 1) != "1")
+            failures.emplace_back("another pattern after it");
+        if (kept.GetMatchCount() != 2 || kept.GetSubMatchText(2, 1) != "22" || kept.GetSubMatchText(2, 2) != "x" ||
+            kept.Replace("[$1]") != "[1][22]")
+            failures.emplace_back("results kept past the pattern");
+    });
+    worker.join();
+    EXPECT_EQ(failures, std::vector<std::string>());
 }
 
 } // namespace
