@@ -13,9 +13,10 @@ struct CompiledCode;
 
 /// A pattern compiled and JIT-compiled once, when it is made, that any number of threads run at the same
 /// time through RegexObject::Create; each run has its own match data and each thread its own JIT stack. It
-/// must outlive every run, so the program's own patterns are made once and never destroyed:
+/// must outlive every run that uses it (no object or thread keeps it past the run), so the program's own
+/// patterns are function-local statics, compiled by the first thread that needs them and only read after:
 ///
-///     static const SharedPattern& row = *new SharedPattern(RowPattern1, false, false, true);
+///     static const SharedPattern row(RowPattern1, false, false, true);
 ///     re.Create(row, page);
 ///
 /// A pattern of printable ASCII, TAB, CR and LF with no backslash and no "(?P=" runs code unit by code unit

@@ -25,9 +25,9 @@ std::string RowPattern3Text() {
 
 } // namespace
 
-const std::string& RowPattern1 = *new const std::string(JoinSegments(RowSegments));
-const std::string& RowPattern2 = *new const std::string(JoinSegments(std::span(RowSegments).first(13)));
-const std::string& RowPattern3 = *new const std::string(RowPattern3Text());
-const std::string& TrendPattern = *new const std::string("<span class=\"icon-(.*?)\">(.*?)</span>");
+const std::string RowPattern1 = JoinSegments(RowSegments);
+const std::string RowPattern2 = JoinSegments(std::span(RowSegments).first(13));
+const std::string RowPattern3 = RowPattern3Text();
+const std::string TrendPattern = "<span class=\"icon-(.*?)\">(.*?)</span>";
 
 } // namespace tovalen::scrape

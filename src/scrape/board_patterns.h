@@ -44,16 +44,13 @@ inline constexpr PatternSegment TitleLinkWithoutHrefTop = {
 /// The segments one after another.
 std::string JoinSegments(std::span<const PatternSegment> segments);
 
-// The patterns are never destroyed: a refresh worker that is still scraping when the process ends must
-// not find them freed under it.
-
 /// Rank, keyword and the text before the next link (three groups); 261 bytes.
-extern const std::string& RowPattern1;
+extern const std::string RowPattern1;
 /// Rank and keyword (two groups): RowPattern1 up to the title link; 223 bytes.
-extern const std::string& RowPattern2;
+extern const std::string RowPattern2;
 /// Rank and keyword (two groups): RowPattern2 with a title link without href_top; 208 bytes.
-extern const std::string& RowPattern3;
+extern const std::string RowPattern3;
 /// Trend word (group 1: the class after "icon-") and search index (group 2); 37 bytes.
-extern const std::string& TrendPattern;
+extern const std::string TrendPattern;
 
 } // namespace tovalen::scrape

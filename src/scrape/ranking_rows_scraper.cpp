@@ -43,23 +43,20 @@ const std::string& NoMark() {
     return mark;
 }
 
-// RowPattern1..3 as every refresh runs them: each compiled once for the whole process, when a refresh first
-// needs it, and never destroyed, so a refresh still scraping while the process ends finds it in place.
+// RowPattern1..3 as every refresh runs them: each compiled once for the whole process, by the first refresh
+// that needs it and before any thread runs it, then only read.
 const regex::SharedPattern& SharedRowPattern1() {
-    static const regex::SharedPattern& pattern =
-        *new regex::SharedPattern(RowPattern1, CaseSensitive, Multiline, ExpandQuotePlaceholder);
+    static const regex::SharedPattern pattern(RowPattern1, CaseSensitive, Multiline, ExpandQuotePlaceholder);
     return pattern;
 }
 
 const regex::SharedPattern& SharedRowPattern2() {
-    static const regex::SharedPattern& pattern =
-        *new regex::SharedPattern(RowPattern2, CaseSensitive, Multiline, ExpandQuotePlaceholder);
+    static const regex::SharedPattern pattern(RowPattern2, CaseSensitive, Multiline, ExpandQuotePlaceholder);
     return pattern;
 }
 
 const regex::SharedPattern& SharedRowPattern3() {
-    static const regex::SharedPattern& pattern =
-        *new regex::SharedPattern(RowPattern3, CaseSensitive, Multiline, ExpandQuotePlaceholder);
+    static const regex::SharedPattern pattern(RowPattern3, CaseSensitive, Multiline, ExpandQuotePlaceholder);
     return pattern;
 }
 

@@ -29,10 +29,11 @@ const TrendMark* FindTrendMark(const std::string& word) {
     return nullptr;
 }
 
-// TrendPattern as every refresh runs it: compiled once for the whole process and never destroyed.
+// TrendPattern as every refresh runs it: compiled once for the whole process, by the first refresh that
+// needs it and before any thread runs it, then only read.
 const regex::SharedPattern& SharedTrendPattern() {
-    static const regex::SharedPattern& pattern = *new regex::SharedPattern(
-        TrendPattern, /*caseSensitive=*/false, /*multiline=*/false, /*expandQuotePlaceholder=*/true);
+    static const regex::SharedPattern pattern(TrendPattern, /*caseSensitive=*/false, /*multiline=*/false,
+                                              /*expandQuotePlaceholder=*/true);
     return pattern;
 }
 

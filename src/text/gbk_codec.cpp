@@ -24,7 +24,7 @@ constexpr char16_t EscapeBase = 0xF700;
 // PairTable[(lead - 0x81) * 256 + trail] and SingleTable[byte - 0x80] decode (0: invalid), EncodeTable[unit]
 // encodes (0: unmappable; below 0x100: one byte; else lead << 8 | trail). Every GBK character is one UTF-16
 // code unit (the converter maps none outside the BMP), which keeps byte and code-unit positions in step.
-// Being constant data, the tables cost nothing at start-up and cannot be freed under a worker.
+// Being constant data, the tables cost nothing at start-up.
 #include "gbk_tables.inc"
 
 // The four-byte codes of GB18030 count up from 81 30 81 30: those below FourByteBmpCount stand for BMP
@@ -34,7 +34,7 @@ constexpr unsigned FourByteSupplementaryBase = 189000;
 
 // GB18030 where CP936 has nothing: two-byte codes that CP936 leaves unassigned, the four-byte codes of the
 // BMP, and the way back for every character CP936 cannot encode. Read out of the C library's GB18030
-// converter on first use, which only text from outside GBK needs.
+// converter once, by the first thread that needs them (only text from outside GBK does), then only read.
 struct Gb18030Tables {
     std::array<char16_t, (LastLead - FirstLead + 1) * 256> pair{}; // only where CP936's pair is 0
     std::unique_ptr<char16_t[]> fourByte = std::make_unique<char16_t[]>(FourByteBmpCount); // 0: none
@@ -74,8 +74,8 @@ struct Gb18030Tables {
 };
 
 const Gb18030Tables& GetGb18030Tables() {
-    static const Gb18030Tables* const tables = new Gb18030Tables();
-    return *tables;
+    static const Gb18030Tables tables;
+    return tables;
 }
 
 void PutFourByteCode(std::uint32_t code, char*& out) {
