@@ -1,0 +1,71 @@
+#pragma once
+// One hop of a request over libcurl's multi interface: what its callbacks collect, the time-out of
+// inactivity, and at which step a failed hop stopped.
+
+#include <chrono>
+#include <cstddef>
+#include <string>
+
+#include <curl/curl.h>
+
+namespace tovalen::http {
+
+/// The time-out of inactivity when the caller gives none.
+inline constexpr long long DefaultTimeoutMs = 30000;
+
+/// What libcurl's callbacks collect during one hop, and when they last saw the transfer move. It must stay in
+/// place while the handle points at it.
+struct Exchange {
+    using Clock = std::chrono::steady_clock;
+
+    long long timeoutMs = DefaultTimeoutMs;
+    Clock::time_point lastActivity = Clock::now();
+    curl_off_t lastDown = -1;
+    curl_off_t lastUp = -1;
+
+    /// Set once the connection, its TLS and any proxy tunnel are up and the request is about to go out.
+    bool requestStarted = false;
+
+    // The response to the request; only the block of the latest status line is kept.
+    int statusLines = 0;
+    int statusCode = 0;
+    std::string headerBlock;
+    bool headerComplete = false;
+    std::string body;
+
+    // A proxy's answer to CONNECT, which arrives before the request starts.
+    std::string tunnelBlock;
+    bool tunnelComplete = false;
+    std::string tunnelBody;
+
+    void Touch() { lastActivity = Clock::now(); }
+
+    /// Forgets the previous hop, keeping the time-out.
+    void StartHop() {
+        const long long timeout = timeoutMs;
+        *this = Exchange();
+        timeoutMs = timeout;
+    }
+};
+
+/// Makes `exchange.timeoutMs` the time-out of connecting and of inactivity: the progress callback notes every
+/// byte that moves. False when libcurl refuses an option.
+bool WatchInactivity(CURL* handle, Exchange& exchange);
+
+/// Points the header, body and request-start callbacks at `exchange`. False when libcurl refuses an option.
+bool CollectResponse(CURL* handle, Exchange& exchange);
+
+/// How a hop ended.
+enum class Outcome {
+    Response,      ///< a complete header block, and the body as far as it goes
+    TunnelRefused, ///< a proxy answered CONNECT with a refusal, which stands for the response
+    ReadFailed,    ///< the body was cut short (713)
+    SendFailed,    ///< the request never went out whole (711)
+    NoResponse,    ///< no complete header block came back (712)
+};
+
+/// Runs one hop of the request on `handle` through `multi` to its end and tells how it ended.
+/// `bodySize` is the size of the body that this hop sends.
+Outcome RunHop(CURLM* multi, CURL* handle, Exchange& exchange, std::size_t bodySize);
+
+} // namespace tovalen::http
