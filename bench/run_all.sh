@@ -29,32 +29,32 @@ run() {
     "$@" || failed+=("$name")
 }
 
-run "scrape_bench" "$build/bench/scrape_bench"
-run "V8: scrape_patterns.js" node bench/scrape_patterns.js
-run "Python re: scrape_patterns.py" python3 bench/scrape_patterns.py
-run "scrape_side_by_side.sh" bench/scrape_side_by_side.sh "$build/bench/scrape_bench"
-run "today_bench" "$build/bench/today_bench"
-run "V8: today_board.js" node bench/today_board.js
-run "text_bench" "$build/bench/text_bench"
-if [[ -x "$build/bench/http_bench" ]]; then
-    run "http_bench" "$build/bench/http_bench"
+run "scrape_bench" "$build/bench/scrape/scrape_bench"
+run "V8: scrape_patterns.js" node bench/scrape/scrape_patterns.js
+run "Python re: scrape_patterns.py" python3 bench/scrape/scrape_patterns.py
+run "scrape_side_by_side.sh" bench/scrape/scrape_side_by_side.sh "$build/bench/scrape/scrape_bench"
+run "today_bench" "$build/bench/today/today_bench"
+run "V8: today_board.js" node bench/today/today_board.js
+run "text_bench" "$build/bench/scrape/text_bench"
+if [[ -x "$build/bench/http/http_bench" ]]; then
+    run "http_bench" "$build/bench/http/http_bench"
 else
     section "http_bench: not built"
 fi
-if [[ -x bench/http_side_by_side.sh ]]; then
-    run "http_side_by_side.sh" bench/http_side_by_side.sh "$build/bench/http_bench"
+if [[ -x bench/http/http_side_by_side.sh ]]; then
+    run "http_side_by_side.sh" bench/http/http_side_by_side.sh "$build/bench/http/http_bench"
 else
     section "http_side_by_side.sh: not present"
 fi
-run "startup.sh" bench/startup.sh "$build"
-run "cli_side_by_side.sh (tovalen --print beside curl)" bench/cli_side_by_side.sh "$build"
+run "startup.sh" bench/startup/startup.sh "$build"
+run "cli_side_by_side.sh (tovalen --print beside curl)" bench/http/cli_side_by_side.sh "$build"
 # The first run generates a year of the real-time board (about a minute) and keeps it in the build folder.
-run "history_bench" "$build/bench/history_bench" "$build/history-year.sqlite3"
-run "history_side_by_side.sh" bench/history_side_by_side.sh "$build" "$build/history-year.sqlite3"
-run "history_layouts.py" python3 bench/history_layouts.py
-run "ui_latency (offscreen)" env QT_QPA_PLATFORM=offscreen "$build/bench/ui_latency"
+run "history_bench" "$build/bench/history/history_bench" "$build/history-year.sqlite3"
+run "history_side_by_side.sh" bench/history/history_side_by_side.sh "$build" "$build/history-year.sqlite3"
+run "history_layouts.py" python3 bench/history/history_layouts.py
+run "ui_latency (offscreen)" env QT_QPA_PLATFORM=offscreen "$build/bench/ui/ui_latency"
 if command -v xvfb-run >/dev/null; then
-    run "ui_latency (Xvfb)" env QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1280x1024x24" "$build/bench/ui_latency"
+    run "ui_latency (Xvfb)" env QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1280x1024x24" "$build/bench/ui/ui_latency"
 fi
 
 section "end"

@@ -1,6 +1,6 @@
 // Both scrapers, as a refresh runs them, over board pages; a report list that does nothing, so the figure
 // is the scraping alone. Compare with scrape_patterns.js (V8) and scrape_patterns.py (Python re), which
-// run the same decisions over the same pages; bench/scrape_side_by_side.sh runs all three in turn.
+// run the same decisions over the same pages; scrape_side_by_side.sh runs all three in turn.
 //
 // ScrapeBoth/<page>/new_thread  both scrapers on a thread started for the page, as every refresh runs them
 // ScrapeBoth/<page>/warm        both scrapers again and again on one thread

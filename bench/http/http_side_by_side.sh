@@ -2,12 +2,13 @@
 # Time per request of a 100 KB page from one loopback server, fetched by the curl command line, by Python's
 # http.client and by WebRequest (http_bench), each on a new connection per request. Prints a table.
 #
-# Usage: bench/http_side_by_side.sh [path/to/http_bench] [requests]
-#   default binary: build/bench/bench/http_bench (cmake --preset bench && cmake --build --preset bench)
+# Usage: bench/http/http_side_by_side.sh [path/to/http_bench] [requests]
+#   default binary: build/bench/bench/http/http_bench (cmake --preset bench && cmake --build --preset bench)
 #   default requests: 200 per loop (hyperfine makes 5 x that many runs of curl)
 set -euo pipefail
-cd "$(dirname "$0")/.."
-bench="${1:-build/bench/bench/http_bench}"
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+cd "$here/../.."
+bench="${1:-build/bench/bench/http/http_bench}"
 requests="${2:-200}"
 [ -x "$bench" ] || { echo "no benchmark binary at $bench" >&2; exit 1; }
 command -v curl > /dev/null || { echo "curl is not installed" >&2; exit 1; }
@@ -23,7 +24,7 @@ trap cleanup EXIT
 # A 100 KB page and one server for all three clients.
 python3 -c 'import sys; row = b"<tr><td>1</td><td><a href=\"./detail?b=1\">keyword</a></td><td>654321</td></tr>\n"
 sys.stdout.buffer.write((b"<html><body><table>\n" + row * 2000)[:102400])' > "$work/page.html"
-python3 bench/http_static_server.py "$work/page.html" > "$work/port" &
+python3 "$here/http_static_server.py" "$work/page.html" > "$work/port" &
 server_pid=$!
 for _ in $(seq 50); do [ -s "$work/port" ] && break; sleep 0.1; done
 port="$(head -n1 "$work/port")"

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""The board scrapers' work in Python's re, to put beside bench/scrape_bench and bench/scrape_patterns.js.
+"""The board scrapers' work in Python's re, to put beside scrape_bench and scrape_patterns.js.
 
 decide  what the two scrapers run on the page, with the same decisions (see scrape_patterns.js);
 four    all four patterns over the page, every match with its groups (the engine alone).
@@ -7,7 +7,7 @@ Case-insensitive, "." not matching LF, global, over the whole page text as the d
 scrapers, already decoded: a page whose meta tag declares UTF-8 from UTF-8, any other from GBK. Each figure
 is the median over batches of about 20 ms in 1.5 s; wall and process CPU time per page.
 
-    python3 bench/scrape_patterns.py [--json] [page ...]   (default: the fixture and the shared real pages)
+    python3 bench/scrape/scrape_patterns.py [--json] [page ...]   (default: the fixture and the shared real pages)
 """
 
 import json
@@ -118,9 +118,10 @@ def main():
     if as_json:
         args = args[1:]
     here = os.path.dirname(os.path.abspath(__file__))
-    shared = os.path.join(here, "..", "..", "shared", "pages")
+    root = os.path.join(here, "..", "..")
+    shared = os.path.join(root, "..", "shared", "pages")
     files = args or [
-        os.path.join(here, "..", "tests", "fixtures", "board-realistic.html"),
+        os.path.join(root, "tests", "fixtures", "board-realistic.html"),
         os.path.join(shared, "buzz-b1-realtime.html"),
         os.path.join(shared, "buzz-b26-films-utf8-crlf.html"),
         os.path.join(shared, "top-home.html"),

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """A stand-in for the ranking site on 127.0.0.1: /buzz?b=... answers with PAGE, /api/board?... with JSON; each
 of them answers 404 (empty body) when its file is "-". Every other path answers 404. One connection at a time,
-each closed after its answer, as bench/http_static_server.py does.
+each closed after its answer, as http_static_server.py does.
 
 Usage: board_site_server.py PAGE JSON. Prints the port it listens on, then serves until it is stopped.
 """

@@ -6,10 +6,11 @@
 # decide it. CPU time first, as it stays put on a busy shared machine while wall time does not; then wall
 # time. The raw JSON of every run stays under $OUT (default a temp folder).
 #
-#     bench/scrape_side_by_side.sh [path/to/scrape_bench]     (default build/bench/bench/scrape_bench)
+#     bench/scrape/scrape_side_by_side.sh [path/to/scrape_bench]     (default build/bench/bench/scrape/scrape_bench)
 set -euo pipefail
-cd "$(dirname "$0")/.."
-bench="${1:-build/bench/bench/scrape_bench}"
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+cd "$here/../.."
+bench="${1:-build/bench/bench/scrape/scrape_bench}"
 rounds="${ROUNDS:-3}"
 [ -x "$bench" ] || { echo "no benchmark binary at $bench" >&2; exit 1; }
 command -v node > /dev/null || { echo "node is not installed" >&2; exit 1; }
@@ -21,8 +22,8 @@ pages='buzz-b1-realtime|buzz-b26-films-utf8-crlf|top-home|category-c1-films-utf8
 for ((round = 1; round <= rounds; round++)); do
     "$bench" --benchmark_filter="^(ScrapeBoth|FourPatterns)/($pages)" --benchmark_repetitions=5 \
         --benchmark_report_aggregates_only=true --benchmark_format=json > "$out/cpp-$round.json" 2> /dev/null
-    node bench/scrape_patterns.js --json "${@:2}" > "$out/v8-$round.json"
-    python3 bench/scrape_patterns.py --json "${@:2}" > "$out/python-$round.json"
+    node "$here/scrape_patterns.js" --json "${@:2}" > "$out/v8-$round.json"
+    python3 "$here/scrape_patterns.py" --json "${@:2}" > "$out/python-$round.json"
 done
 
 python3 - "$out" "$rounds" <<'EOF_PY'

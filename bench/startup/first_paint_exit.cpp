@@ -1,4 +1,4 @@
-// Preloaded (LD_PRELOAD) into a Qt program by bench/startup.sh: once the program's first window has been
+// Preloaded (LD_PRELOAD) into a Qt program by startup.sh: once the program's first window has been
 // painted, writes the moment (CLOCK_MONOTONIC, nanoseconds) into the file that TOVALEN_FIRST_PAINT_FILE
 // names, if any, and closes the window as the user's close button would. So the program as it is shipped,
 // with its modules, is timed to its first paint without a hook of its own, and so is the baseline.

@@ -1,6 +1,6 @@
 // Recording one 51-row snapshot, and one keyword's history and a month's pruning on a generated year of
 // 10-minute snapshots of the real-time board. The year file is made on the first run through HistoryStore::Record, as a
-// collector would make it, and kept for later runs and for bench/history_side_by_side.sh.
+// collector would make it, and kept for later runs and for history_side_by_side.sh.
 //
 //     history_bench [benchmark flags] [YEAR_FILE]     (default: history-year.sqlite3 in the current folder)
 

@@ -2,11 +2,11 @@
 // Today's ranking site read into rows in V8: JSON.parse and the program's mapping (the pinned items first as
 // "置顶", rank = index + 1, the mark from hotTag, the search index, the trend from hotChange, the mobile
 // layout one level deeper), on the endpoint's JSON and on its island inside a 400 KB board page built as
-// bench/today_bench builds it. Prints microseconds per read, to put beside today_bench's Today/simdjson/...
+// today_bench builds it. Prints microseconds per read, to put beside today_bench's Today/simdjson/...
 // "string" starts from a JS string (V8's best case); "bytes" decodes the UTF-8 bytes first, as the C++
 // reader starts from the bytes that arrived.
 //
-//     node bench/today_board.js
+//     node bench/today/today_board.js
 
 'use strict';
 const fs = require('fs');
@@ -108,10 +108,10 @@ function measure(name, run) {
                 `  (${rows} rows, ${runs} runs)`);
 }
 
-const here = __dirname;
-const inputs = [['fixture', path.join(here, '..', 'tests', 'fixtures', 'today-realtime.json')]];
+const repo = path.join(__dirname, '..', '..');
+const inputs = [['fixture', path.join(repo, 'tests', 'fixtures', 'today-realtime.json')]];
 for (const date of ['2024-01-13', '2026-03-16']) {
-    inputs.push([`capture-${date}`, path.join(here, '..', '..', 'shared', 'pages', 'today',
+    inputs.push([`capture-${date}`, path.join(repo, '..', 'shared', 'pages', 'today',
                                               `baidu-api-board-platform-web-realtime-${date}.json`)]);
 }
 console.log(`node ${process.version}, V8 ${process.versions.v8}`);

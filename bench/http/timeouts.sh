@@ -4,11 +4,11 @@
 # beside it. As root, the name lookup case runs as well, in a namespace of its own whose only name server
 # never answers.
 #
-# Usage: bench/timeouts.sh [path/to/timeout_bench]
-#   default binary: build/bench/bench/timeout_bench (cmake --preset bench && cmake --build --preset bench)
+# Usage: bench/http/timeouts.sh [path/to/timeout_bench]
+#   default binary: build/bench/bench/http/timeout_bench (cmake --preset bench && cmake --build --preset bench)
 set -euo pipefail
-cd "$(dirname "$0")/.."
-bench="$(realpath "${1:-build/bench/bench/timeout_bench}")"
+cd "$(dirname "${BASH_SOURCE[0]}")/../.."
+bench="$(realpath "${1:-build/bench/bench/http/timeout_bench}")"
 [ -x "$bench" ] || { echo "no benchmark binary at $bench" >&2; exit 1; }
 
 spinners=()

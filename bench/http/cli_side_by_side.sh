@@ -3,7 +3,7 @@
 # command line fetching the same bytes from the same loopback server (`curl -s URL > /dev/null`): whole
 # processes, hyperfine -N (no shell), RUNS runs after WARMUP warm-ups. Goal: within 2x of curl.
 #
-#     bench/cli_side_by_side.sh [build-dir]     (default build/bench: cmake --preset bench && cmake --build --preset bench)
+#     bench/http/cli_side_by_side.sh [build-dir]     (default build/bench: cmake --preset bench && cmake --build --preset bench)
 #
 # Two cases, each with its own server (one connection at a time, each closed after its answer):
 #   old page     the board's page (the real real-time page of the old site from the shared pages when
@@ -12,7 +12,8 @@
 #                pages (skipped when absent): tovalen makes both requests, and so does curl (two URLs)
 set -euo pipefail
 
-root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+root=$(cd "$here/../.." && pwd)
 build=${1:-$root/build/bench}
 program="$build/src/app/tovalen"
 runs=${RUNS:-200}
@@ -40,7 +41,7 @@ export XDG_DATA_HOME="$work/data"
 # clean-up knows every server).
 serve() {
     local portfile="$work/port.${#servers[@]}"
-    python3 "$root/bench/board_site_server.py" "$1" "$2" >"$portfile" &
+    python3 "$here/board_site_server.py" "$1" "$2" >"$portfile" &
     servers+=($!)
     for _ in $(seq 50); do [[ -s "$portfile" ]] && break; sleep 0.1; done
     [[ -s "$portfile" ]] || { echo "cli_side_by_side.sh: a server did not start" >&2; exit 1; }

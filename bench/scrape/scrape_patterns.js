@@ -1,5 +1,5 @@
 #!/usr/bin/env node
-// The board scrapers' work in V8, to put beside bench/scrape_bench:
+// The board scrapers' work in V8, to put beside scrape_bench:
 //   decide  what the two scrapers run on the page, with the same decisions: RowPattern1; RowPattern2 and 3
 //           only while no pattern has found a row for every line with a rank span (so on the real-time page
 //           only RowPattern1); the pattern with the most rows wins, its rows get their "新" mark (from
@@ -11,7 +11,7 @@
 // from GBK. Each figure is the median over batches of about 20 ms in 1.5 s, after a warm-up that lets V8
 // tier up; wall and process CPU time per page.
 //
-//     node bench/scrape_patterns.js [--json] [page ...]     (default: the fixture and the shared real pages)
+//     node bench/scrape/scrape_patterns.js [--json] [page ...]     (default: the fixture and the shared real pages)
 
 'use strict';
 const fs = require('fs');
@@ -133,9 +133,10 @@ const args = process.argv.slice(2);
 const json = args[0] === '--json';
 if (json) args.shift();
 const here = __dirname;
-const shared = path.join(here, '..', '..', 'shared', 'pages');
+const repo = path.join(here, '..', '..');
+const shared = path.join(repo, '..', 'shared', 'pages');
 const files = args.length ? args : [
-    path.join(here, '..', 'tests', 'fixtures', 'board-realistic.html'),
+    path.join(repo, 'tests', 'fixtures', 'board-realistic.html'),
     path.join(shared, 'buzz-b1-realtime.html'),
     path.join(shared, 'buzz-b26-films-utf8-crlf.html'),
     path.join(shared, 'top-home.html'),

@@ -1,4 +1,4 @@
-// The baselines of bench/startup.sh: an empty Qt window of the program's size that closes itself once it
+// The baselines of startup.sh: an empty Qt window of the program's size that closes itself once it
 // has been painted, as tovalen_under_test does with "first-paint". With "label" the window shows one line
 // of Chinese text, so the cost of the first text (the font database, a CJK font and its glyphs) is seen
 // apart from the program's own.

@@ -1,4 +1,4 @@
-// What `--history KEYWORD` does, as a program of its own for bench/history_side_by_side.sh: open the file
+// What `--history KEYWORD` does, as a program of its own for history_side_by_side.sh: open the file
 // read-only, query one keyword's history, print it as TSV. Exit 1 when the keyword has no history.
 //
 //     history_query FILE KEYWORD [BOARD]

@@ -3,7 +3,7 @@
 built with the same SQLite library through Python's sqlite3 module, in one transaction per snapshot as the
 program records. It shows why the history file stores keywords once and keeps entries in keyword order.
 
-    python3 bench/history_layouts.py [snapshots]
+    python3 bench/history/history_layouts.py [snapshots]
 
   inline:          entries carry the keyword text, with an index on (keyword, snapshot)
   snapshot_order:  keywords table; entries ordered by (snapshot, rank) and an index on (keyword, snapshot)

@@ -1,6 +1,6 @@
 // Reading today's ranking site into rows: the endpoint's JSON and the island of a 400 KB board page, with
 // simdjson (what the program uses) beside nlohmann-json (the alternative it was measured against), and the
-// rows written into the list. bench/today_board.js does the same reading in V8 (JSON.parse and the same
+// rows written into the list. today_board.js does the same reading in V8 (JSON.parse and the same
 // mapping) on the same inputs.
 
 #include <cstdint>
@@ -25,7 +25,7 @@ std::string ReadFile(const std::string& path) {
 }
 
 // A server-rendered board page of about 400 KB with the JSON as its data island in the middle; built the
-// same way by bench/today_board.js.
+// same way by today_board.js.
 std::string PageAround(const std::string& json) {
     const std::string head =
         "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>百度热搜</title></head><body>\n";

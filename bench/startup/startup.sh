@@ -2,12 +2,12 @@
 # Start-up to first paint and peak memory of the program beside an empty Qt window of the same size: under
 # the offscreen platform, then under Xvfb.
 #
-#     bench/startup.sh [build-dir]      (default build/bench, configured and built with the bench preset)
+#     bench/startup/startup.sh [build-dir]      (default build/bench, configured and built with the bench preset)
 #
 # The program is pointed at a closed port on 127.0.0.1, so its first refresh fails at once and nothing leaves
-# the machine. bench/first_paint_exit.cpp, preloaded into the program and the baselines alike, notes the
+# the machine. first_paint_exit.cpp, preloaded into the program and the baselines alike, notes the
 # moment of the first paint and closes the window then. The rows, run in alternation by
-# bench/startup_runs.py (RUNS rounds after WARMUP warm-up rounds):
+# startup_runs.py (RUNS rounds after WARMUP warm-up rounds):
 #   program as shipped           src/app/tovalen without arguments: the window module, which loads the
 #                                fetching and history modules only when they are first used (the goal's figure)
 #   empty window                 the baseline: an empty QWidget of the same size
@@ -23,16 +23,17 @@
 # needed a font.
 set -euo pipefail
 
-root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+root=$(cd "$here/../.." && pwd)
 build=${1:-$root/build/bench}
 build=$(cd "$build" 2>/dev/null && pwd || echo "$build")
 runs=${RUNS:-40}
 warmup=${WARMUP:-5}
 shipped="$build/src/app/tovalen"
-linked="$build/bench/tovalen_under_test"
+linked="$build/bench/startup/tovalen_under_test"
 [[ -x "$linked" ]] || linked="$build/tests/app/tovalen_under_test"
-empty="$build/bench/empty_window"
-close="LD_PRELOAD=$build/bench/libfirst_paint_exit.so"
+empty="$build/bench/startup/empty_window"
+close="LD_PRELOAD=$build/bench/startup/libfirst_paint_exit.so"
 closed_port="http://127.0.0.1:9"
 prefix="$closed_port/buzz?b="
 site="TOVALEN_BOARD_URL=$prefix TOVALEN_API_URL=$closed_port/api/board?platform=pc&tab="
@@ -47,7 +48,7 @@ fi
 
 measure() {
     echo "platform $QT_QPA_PLATFORM:"
-    python3 "$root/bench/startup_runs.py" "$runs" "$warmup" \
+    python3 "$here/startup_runs.py" "$runs" "$warmup" \
         "program as shipped=$close $site $shipped" \
         "empty window=$close $empty" \
         "window with one label=$close $empty label" \
@@ -61,7 +62,7 @@ if [[ -n "${TOVALEN_STARTUP_UNDER_XVFB:-}" ]]; then
     exit 0
 fi
 
-if [[ ! -x "$shipped" || ! -x "$linked" || ! -x "$empty" || ! -f "$build/bench/libfirst_paint_exit.so" ]]; then
+if [[ ! -x "$shipped" || ! -x "$linked" || ! -x "$empty" || ! -f "$build/bench/startup/libfirst_paint_exit.so" ]]; then
     if [[ "$build" == "$root/build/bench" ]]; then
         cmake --preset bench -S "$root" >/dev/null
         cmake --build "$build" --target tovalen tovalen_under_test empty_window first_paint_exit

@@ -1,9 +1,9 @@
 #!/usr/bin/env python3
-"""Runs start-up commands in alternation and prints their figures side by side (bench/startup.sh).
+"""Runs start-up commands in alternation and prints their figures side by side (startup.sh).
 
 Each round runs every command once, in the order given, so a change in the machine's load touches all of
 them alike. Per run: the time from the start of the process to its first paint, when the command reports it
-(bench/first_paint_exit.cpp, preloaded, writes the moment into the file named by TOVALEN_FIRST_PAINT_FILE);
+(first_paint_exit.cpp, preloaded, writes the moment into the file named by TOVALEN_FIRST_PAINT_FILE);
 the time to the end of the process; the CPU time it used (user and system, all its threads, to its end) and
 its peak resident set size, from wait4(). The first command is the program, the second the baseline that the
 ratios divide by; any further ones are shown for context. A command may start with VARIABLE=value words,

@@ -3,7 +3,7 @@
 // way, and (with TOVALEN_BENCH_STALLED_HOST naming a host whose lookup never returns) the name never resolves.
 // Each run is one request; the reported time is the end time in ms, with median and worst of 10 runs.
 //
-// bench/timeouts.sh runs it with and without two busy loops beside it, and the name lookup case in a
+// timeouts.sh runs it with and without two busy loops beside it, and the name lookup case in a
 // namespace whose name server never answers.
 
 #include <algorithm>

@@ -7,14 +7,14 @@
 # costs. hyperfine -N times ROUNDS rounds (40) of RUNS runs (5) of each, so that a change in the load of the
 # shared machine falls on all alike.
 #
-#     bench/history_side_by_side.sh [build-dir] [year-file]
+#     bench/history/history_side_by_side.sh [build-dir] [year-file]
 #   defaults: build/bench and build/bench/history-year.sqlite3 (history_bench makes it on its first run)
 set -euo pipefail
-root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 build=${1:-$root/build/bench}
 year=$(realpath "${2:-$build/history-year.sqlite3}")
 program="$build/src/app/tovalen"
-query="$build/bench/history_query"
+query="$build/bench/history/history_query"
 rounds=${ROUNDS:-40}
 runs=${RUNS:-5}
 
@@ -23,7 +23,7 @@ for tool in hyperfine sqlite3 python3; do
 done
 [[ -x "$program" ]] || { echo "no $program (cmake --build --preset bench)" >&2; exit 1; }
 [[ -x "$query" ]] || { echo "no $query (cmake --build --preset bench)" >&2; exit 1; }
-[[ -f "$year" ]] || { echo "no year file at $year (run $build/bench/history_bench $year first)" >&2; exit 1; }
+[[ -f "$year" ]] || { echo "no year file at $year (run $build/bench/history/history_bench $year first)" >&2; exit 1; }
 
 # tovalen reads the history at $XDG_DATA_HOME/tovalen/history.sqlite3: a link there to the year file. The
 # environment is hyperfine's, so every command runs with it; TZ fixes the zone the times are printed in.
