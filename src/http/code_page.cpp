@@ -202,9 +202,8 @@ std::string FromUtf16(std::u16string_view utf16) {
 
 std::string DecodePageCharset(std::string_view pageText, std::string_view body, regex::RegexObject& re) {
     try {
-        // Every download runs the meta pattern, each on a thread of its own: it is compiled once for the
-        // process and never destroyed, so a download still running while the process ends finds it in place.
-        static const regex::SharedPattern& metaPattern = *new regex::SharedPattern(MetaPattern);
+        // Every download runs the meta pattern, whatever thread it is on: it is compiled once for the process.
+        static const regex::SharedPattern metaPattern(MetaPattern);
         if (!re.Create(metaPattern, pageText.substr(0, MetaSearchBytes)))
             return std::string(pageText);
         const std::string declared = re.GetSubMatchText(1, 1);

@@ -4,8 +4,9 @@
 // relocating them, and running their initialisers, would cost every start-up several milliseconds and
 // megabytes before the window's first paint. So the program does not link libcurl: this file defines the
 // libcurl functions that the program calls, and each one hands the call on to the real function, which
-// the first call of any of them looks up after opening libcurl (once, thread-safely; never closed, as a
-// worker may still be inside it when the program ends). When libcurl cannot be opened every function
+// the first call of any of them looks up after opening libcurl (once, thread-safely). libcurl then stays
+// open for the rest of the process, as a linked library would: a name lookup that a request gave up on
+// finishes on libcurl's own thread, in libcurl's code. When libcurl cannot be opened every function
 // fails as libcurl does when it cannot start: no handle, CURLE_FAILED_INIT, and so on.
 
 #define CURL_DISABLE_TYPECHECK // the functions are defined here, not called through the checking macros
@@ -101,8 +102,8 @@ struct Libcurl {
 };
 
 const Libcurl& Curl() {
-    static const Libcurl* const curl = new Libcurl();
-    return *curl;
+    static const Libcurl curl;
+    return curl;
 }
 
 // An option's argument is a long, an object pointer, a function pointer or a curl_off_t, told by the range

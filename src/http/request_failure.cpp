@@ -8,9 +8,8 @@
 namespace tovalen::http {
 
 const std::string& FailureText(Failure failure) {
-    // Never destroyed: a request still running on a detached refresh thread when the program ends may fail and
-    // read its text while the exit handlers run.
-    static const auto* const texts = new std::array<std::string, 13>{
+    // Converted to GBK once, by the first request that fails.
+    static const std::array<std::string, 13> texts{
         text::Gbk("700 当前系统不支持WinHttp服务!"),
         text::Gbk("701 解析URL地址失败!"),
         text::Gbk("702 创建WinHttp会话失败!"),
@@ -25,7 +24,7 @@ const std::string& FailureText(Failure failure) {
         text::Gbk("712 服务器未响应!"),
         text::Gbk("713 读取数据失败!"),
     };
-    return (*texts)[static_cast<std::size_t>(failure)];
+    return texts[static_cast<std::size_t>(failure)];
 }
 
 } // namespace tovalen::http

@@ -68,8 +68,9 @@ std::optional<Failure> OpenHandles(Request& request) {
         return Failure::Platform;
     request.handle.reset(curl_easy_init());
     request.multi.reset(curl_multi_init());
-    // QUICK_EXIT: a name lookup still running when the time-out strikes is left to finish on its own thread
-    // instead of being waited for.
+    // QUICK_EXIT: a name lookup still running when the time-out strikes is left to finish on libcurl's resolver
+    // thread instead of being waited for; without it the request would end only when the system's lookup gives
+    // up, seconds after its time-out. The thread frees what it holds when its lookup returns.
     if (!request.handle || !request.multi || !Set(request.handle.get(), CURLOPT_NOSIGNAL, 1L) ||
         !Set(request.handle.get(), CURLOPT_QUICK_EXIT, 1L))
         return Failure::Platform;
