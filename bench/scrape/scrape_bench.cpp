@@ -19,10 +19,10 @@
 #include <benchmark/benchmark.h>
 
 #include "hostile_page.h"
-#include "page_files.h"
 #include "regex/regex_object.h"
 #include "scrape/board_page_scraper.h"
 #include "scrape/board_patterns.h"
+#include "support/pages.h"
 #include "text/gbk_text.h"
 
 namespace {
@@ -190,7 +190,7 @@ int main(int argc, char** argv) {
         if (std::optional<std::string> page = testsupport::ReadSharedPage(file))
             Register(file, utf8 ? text::Gbk(*page) : *page);
     }
-    Register("hostile-10MB", testsupport::HostilePage());
+    Register("hostile-10MB", bench::HostilePage());
 
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
