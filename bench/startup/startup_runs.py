@@ -3,11 +3,13 @@
 
 Each round runs every command once, in the order given, so a change in the machine's load touches all of
 them alike. Per run: the time from the start of the process to its first paint, when the command reports it
-(first_paint_exit.cpp, preloaded, writes the moment into the file named by TOVALEN_FIRST_PAINT_FILE);
+(first_paint_exit.cpp, loaded into the program, writes the moment into the file named by TOVALEN_FIRST_PAINT_FILE);
 the time to the end of the process; the CPU time it used (user and system, all its threads, to its end) and
-its peak resident set size, from wait4(). The first command is the program, the second the baseline that the
-ratios divide by; any further ones are shown for context. A command may start with VARIABLE=value words,
-which are set in its environment (no env process between).
+its peak resident set size, from wait4(); a process that replaces itself (execv) is one run. The first
+command is the program, the second the baseline that the ratios divide by; any further ones are shown for
+context. A command may start with VARIABLE=value words, which are set in its environment (no env process
+between). A run that ends with a status other than 0 ends the measurement, with what it wrote to its
+standard error.
 
     startup_runs.py RUNS WARMUP NAME=COMMAND NAME=COMMAND [NAME=COMMAND ...]
 """
@@ -32,18 +34,21 @@ def split_command(command):
     return environment, words
 
 
-def run_once(command, paint_file):
+def run_once(command, paint_file, error_file):
     environment, argv = command
     environment = dict(environment, TOVALEN_FIRST_PAINT_FILE=paint_file)
     if os.path.exists(paint_file):
         os.unlink(paint_file)
-    start = time.monotonic_ns()
-    process = subprocess.Popen(argv, env=environment, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                               stderr=subprocess.DEVNULL)
-    _, status, usage = os.wait4(process.pid, 0)
-    end = time.monotonic_ns()
-    if status != 0:
-        sys.exit(f"startup_runs: {' '.join(argv)} ended with status {status}")
+    with open(error_file, "w+b") as errors:
+        start = time.monotonic_ns()
+        process = subprocess.Popen(argv, env=environment, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                   stderr=errors)
+        _, status, usage = os.wait4(process.pid, 0)
+        end = time.monotonic_ns()
+        if status != 0:
+            errors.seek(0)
+            said = errors.read().decode(errors="replace").strip()
+            sys.exit(f"startup_runs: {' '.join(argv)} ended with status {status}" + (f":\n{said}" if said else ""))
     painted = math.nan
     if os.path.exists(paint_file):
         with open(paint_file) as report:
@@ -57,9 +62,10 @@ def main():
     figures = {name: [] for name, _ in commands}
     with tempfile.TemporaryDirectory() as folder:
         paint_file = os.path.join(folder, "first-paint")
+        error_file = os.path.join(folder, "stderr")
         for round_ in range(warmup + runs):
             for name, command in commands:
-                figure = run_once(command, paint_file)
+                figure = run_once(command, paint_file, error_file)
                 if round_ >= warmup:
                     figures[name].append(figure)
 
