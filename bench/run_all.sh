@@ -1,12 +1,17 @@
 #!/usr/bin/env bash
-# Builds the bench preset and runs every benchmark and side-by-side script in one go, printing the figures
-# with the machine and its load before and after. docs/PERFORMANCE.md is written from one such run.
+# Builds the benchmarks and runs every benchmark and side-by-side script in one go, printing the figures
+# with the machine and its load before and after. docs/PERFORMANCE.md is written from one such run; the
+# list of what runs, with each one's peer, is bench/README.md.
 #
-#     bench/run_all.sh 2>&1 | tee run_all.txt
+#     bench/run_all.sh [build-dir] 2>&1 | tee run_all.txt
+#
+# Without a build folder it configures and builds build/bench with the bench preset; a folder given is built
+# as it is configured (-DTOVALEN_BUILD_BENCH=ON, Release). BEFORE=<build dir of an earlier commit> adds that
+# build's program to the start-up table (startup/startup.sh).
 set -uo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-build="$root/build/bench"
+build=$(realpath -m "${1:-$root/build/bench}")
 cd "$root"
 
 section() { printf '\n===== %s\n' "$*"; }
@@ -18,8 +23,13 @@ printf '%s, %s cores, commit %s\n' "$(date -u '+%Y-%m-%d %H:%M UTC')" "$(nproc)"
 grep -m1 'model name' /proc/cpuinfo | sed 's/.*: //'
 load
 
-section "build (bench preset, Release)"
-cmake --preset bench >/dev/null && cmake --build --preset bench -j2 | tail -1 || exit 1
+if (($# == 0)); then
+    section "build (bench preset, Release)"
+    cmake --preset bench >/dev/null && cmake --build --preset bench -j2 | tail -1 || exit 1
+else
+    section "build ($build)"
+    cmake --build "$build" -j2 | tail -1 || exit 1
+fi
 
 failed=()
 run() {

@@ -13,8 +13,11 @@ set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 build=${1:-$root/build/bench}
 year=$(realpath "${2:-$build/history-year.sqlite3}")
-program="$build/src/app/tovalen"
+program="$build/bin/tovalen"
+# A build from before the command line moved to bin/ (for a before-and-after comparison).
+[[ -x "$program" || ! -x "$build/src/app/tovalen" ]] || program="$build/src/app/tovalen"
 query="$build/bench/history/history_query"
+[[ -x "$query" || ! -x "$build/bench/history_query" ]] || query="$build/bench/history_query"
 rounds=${ROUNDS:-40}
 runs=${RUNS:-5}
 

@@ -15,7 +15,9 @@ set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 root=$(cd "$here/../.." && pwd)
 build=${1:-$root/build/bench}
-program="$build/src/app/tovalen"
+program="$build/bin/tovalen"
+# A build from before the command line moved to bin/ (for a before-and-after comparison).
+[[ -x "$program" || ! -x "$build/src/app/tovalen" ]] || program="$build/src/app/tovalen"
 runs=${RUNS:-200}
 warmup=${WARMUP:-20}
 shared=${TOVALEN_SHARED_PAGES:-$root/../shared/pages}
