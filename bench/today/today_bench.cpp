@@ -1,7 +1,8 @@
 // Reading today's ranking site into rows: the endpoint's JSON and the island of a 400 KB board page, with
-// simdjson (what the program uses) beside nlohmann-json (the alternative it was measured against), and the
-// rows written into the list. today_board.js does the same reading in V8 (JSON.parse and the same
-// mapping) on the same inputs.
+// simdjson (what the program uses) beside nlohmann-json (the alternative it was measured against).
+// today_board.js does the same reading in V8 (JSON.parse and the same mapping) on the same inputs. The rows
+// are what a refresh hands to the window; putting them into the list is the window's apply step, which
+// ui_latency measures.
 
 #include <cstdint>
 #include <fstream>
@@ -10,8 +11,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include "boards/board_list.h"
-#include "boards/refresh_buffer.h"
 #include "boards/today_board.h"
 #include "today_board_nlohmann.h"
 
@@ -69,17 +68,6 @@ void Nlohmann(benchmark::State& state, const std::string& input, bool page) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * input.size()));
 }
 
-// What a refresh does with it: read the rows and write them into the list (GB18030 cells, colour calls).
-void IntoList(benchmark::State& state, const std::string& input, bool page) {
-    for (auto _ : state) {
-        boards::RefreshBuffer list;
-        if (const auto board = boards::ReadTodayBoard(JsonOf(input, page)))
-            boards::AppendBoardRows(board->rows, list);
-        benchmark::DoNotOptimize(list);
-    }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * input.size()));
-}
-
 void Register(const std::string& name, const std::string& json) {
     for (const bool page : {false, true}) {
         const std::string* input = new std::string(page ? PageAround(json) : json); // lives until the end
@@ -87,8 +75,6 @@ void Register(const std::string& name, const std::string& json) {
         benchmark::RegisterBenchmark(("Today/simdjson/" + label).c_str(), Simdjson, std::cref(*input), page)
             ->Unit(benchmark::kMicrosecond);
         benchmark::RegisterBenchmark(("Today/nlohmann/" + label).c_str(), Nlohmann, std::cref(*input), page)
-            ->Unit(benchmark::kMicrosecond);
-        benchmark::RegisterBenchmark(("Today/simdjson+list/" + label).c_str(), IntoList, std::cref(*input), page)
             ->Unit(benchmark::kMicrosecond);
     }
 }
