@@ -114,13 +114,22 @@ int OnProgress(void* user, curl_off_t, curl_off_t downloaded, curl_off_t, curl_o
 /// inactivity: a transfer that keeps moving never times out, one that stands still for the whole time-out ends
 /// as soon as it has (CURLE_OPERATION_TIMEDOUT). libcurl's own blocking perform wakes only about once a second
 /// while a transfer stands still, which would end a time-out up to a second late; here each wait lasts at most
-/// until the time-out or libcurl's next timer (its connect time-out among them), whichever comes first.
-CURLcode Transfer(CURLM* multi, CURL* handle, Exchange& exchange) {
+/// until the time-out or libcurl's next timer (its connect time-out among them), whichever comes first. A stop
+/// wakes the wait at once, and the transfer ends before libcurl does any more of it
+/// (CURLE_ABORTED_BY_CALLBACK).
+CURLcode Transfer(CURLM* multi, CURL* handle, Exchange& exchange, const std::stop_token& stop) {
     if (curl_multi_add_handle(multi, handle) != CURLM_OK)
         return CURLE_OUT_OF_MEMORY;
+    // Runs on the thread that requests the stop (or here, when it already was): libcurl allows the wake-up from
+    // any thread, and the callback is gone before the handle leaves `multi`.
+    const std::stop_callback wake(stop, [multi] { curl_multi_wakeup(multi); });
     const auto timeout = std::chrono::milliseconds(exchange.timeoutMs);
     CURLcode rc = CURLE_OK;
     for (;;) {
+        if (stop.stop_requested()) {
+            rc = CURLE_ABORTED_BY_CALLBACK;
+            break;
+        }
         int running = 0;
         if (curl_multi_perform(multi, &running) != CURLM_OK) {
             rc = CURLE_OUT_OF_MEMORY;
@@ -146,6 +155,7 @@ CURLcode Transfer(CURLM* multi, CURL* handle, Exchange& exchange) {
         long timerMs = -1;
         if (curl_multi_timeout(multi, &timerMs) == CURLM_OK && timerMs >= 0 && timerMs < waitMs)
             waitMs = timerMs;
+        // curl_multi_poll rather than curl_multi_wait: only it returns early for curl_multi_wakeup.
         if (curl_multi_poll(multi, nullptr, 0, static_cast<int>(waitMs), nullptr) != CURLM_OK) {
             rc = CURLE_OUT_OF_MEMORY;
             break;
@@ -189,9 +199,12 @@ bool CollectResponse(CURL* handle, Exchange& exchange) {
            Set(handle, CURLOPT_PREREQFUNCTION, &OnRequestStart) && Set(handle, CURLOPT_PREREQDATA, &exchange);
 }
 
-Outcome RunHop(CURLM* multi, CURL* handle, Exchange& exchange, std::size_t bodySize) {
+Outcome RunHop(CURLM* multi, CURL* handle, Exchange& exchange, std::size_t bodySize, const std::stop_token& stop) {
     exchange.StartHop();
-    const CURLcode rc = Transfer(multi, handle, exchange);
+    const CURLcode rc = Transfer(multi, handle, exchange, stop);
+    // A stop that came while the last bytes arrived still counts: the caller no longer waits for this answer.
+    if (stop.stop_requested())
+        return Outcome::Stopped;
     return Classify(rc, exchange, handle, bodySize);
 }
 

@@ -1,9 +1,10 @@
 #pragma once
 // One hop of a request over libcurl's multi interface: what its callbacks collect, the time-out of
-// inactivity, and at which step a failed hop stopped.
+// inactivity, the caller's stop, and at which step a failed hop stopped.
 
 #include <chrono>
 #include <cstddef>
+#include <stop_token>
 #include <string>
 
 #include <curl/curl.h>
@@ -62,10 +63,12 @@ enum class Outcome {
     ReadFailed,    ///< the body was cut short (713)
     SendFailed,    ///< the request never went out whole (711)
     NoResponse,    ///< no complete header block came back (712)
+    Stopped,       ///< the caller's stop was requested before the hop ended
 };
 
-/// Runs one hop of the request on `handle` through `multi` to its end and tells how it ended.
-/// `bodySize` is the size of the body that this hop sends.
-Outcome RunHop(CURLM* multi, CURL* handle, Exchange& exchange, std::size_t bodySize);
+/// Runs one hop of the request on `handle` through `multi` to its end and tells how it ended. `bodySize` is
+/// the size of the body that this hop sends. A stop requested on `stop` ends the hop at once, from any thread;
+/// when it was requested before the hop began, nothing goes out.
+Outcome RunHop(CURLM* multi, CURL* handle, Exchange& exchange, std::size_t bodySize, const std::stop_token& stop);
 
 } // namespace tovalen::http

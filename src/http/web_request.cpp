@@ -68,9 +68,9 @@ std::optional<Failure> OpenHandles(Request& request) {
         return Failure::Platform;
     request.handle.reset(curl_easy_init());
     request.multi.reset(curl_multi_init());
-    // QUICK_EXIT: a name lookup still running when the time-out strikes is left to finish on libcurl's resolver
-    // thread instead of being waited for; without it the request would end only when the system's lookup gives
-    // up, seconds after its time-out. The thread frees what it holds when its lookup returns.
+    // QUICK_EXIT: a name lookup still running when the time-out strikes or the caller stops the request is left
+    // to finish on libcurl's resolver thread instead of being waited for; without it the request would end only
+    // when the system's lookup gives up, seconds later. The thread frees what it holds when its lookup returns.
     if (!request.handle || !request.multi || !Set(request.handle.get(), CURLOPT_NOSIGNAL, 1L) ||
         !Set(request.handle.get(), CURLOPT_QUICK_EXIT, 1L))
         return Failure::Platform;
@@ -133,14 +133,17 @@ bool IsFollowedRedirect(int code) {
 
 /// Runs the request hop by hop until a hop ends in a response that is not a redirect to follow, and leaves its
 /// outcome in `outcome`. A redirect is followed unless the caller said no, up to MaxRedirects times, never from
-/// https to http; a hop to another origin goes without the caller's credentials and cookies.
+/// https to http; a hop to another origin goes without the caller's credentials and cookies. A stopped request
+/// reports that its request was not carried out (711), whichever hop it was on.
 std::optional<Failure> FollowRedirects(Request& request, const WebRequestOptions& options, Outcome& outcome) {
     CURL* const handle = request.handle.get();
     const Exchange& exchange = request.exchange;
     RequestAddress current = request.origin;
     for (int hop = 0;; ++hop) {
         outcome = RunHop(request.multi.get(), handle, request.exchange,
-                         request.method.sendBody ? options.postData.size() : 0);
+                         request.method.sendBody ? options.postData.size() : 0, options.stop);
+        if (outcome == Outcome::Stopped)
+            return Failure::Send;
         if (outcome == Outcome::SendFailed)
             // On a later hop the caller's request was sent long ago: it is the response that never came.
             return hop == 0 ? Failure::Send : Failure::Receive;
@@ -195,7 +198,9 @@ std::string Perform(const std::string& caFile, const std::string& url, WebReques
                     WebRequestResult& result) {
     Request request;
     Outcome outcome = Outcome::Response;
-    std::optional<Failure> failure = OpenHandles(request);
+    // A request stopped before it began is not even set up: libcurl need not be opened for it.
+    std::optional<Failure> failure =
+        options.stop.stop_requested() ? std::optional<Failure>(Failure::Send) : OpenHandles(request);
     if (!failure)
         failure = Configure(request, caFile, url, options);
     if (!failure)

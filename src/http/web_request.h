@@ -2,6 +2,7 @@
 // One HTTP or HTTPS request with the program's default request headers, returning the page as GBK text.
 
 #include <optional>
+#include <stop_token>
 #include <string>
 
 namespace tovalen::http {
@@ -21,6 +22,11 @@ struct WebRequestOptions {
     std::string proxyPassword;
     int timeoutSeconds = 0; ///< 0 or less means 30 seconds
     bool mergeCookies = true;
+    /// Asks a running request to end: it returns at once, whatever it is waiting on (a name, a connection, a
+    /// silent server), follows no further redirect, and reports the 711 text ("711 发送请求失败!": the
+    /// request was not carried out) with an empty page, leaving the other out-parameters and `cookies` alone.
+    /// A request whose stop was requested before it began connects nowhere. The default token never stops.
+    std::stop_token stop;
 };
 
 /// The out-parameters. Each is written only when the request gets that far; `redirectLocation` only when
