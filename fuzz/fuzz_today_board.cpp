@@ -1,16 +1,13 @@
-// The readers of today's ranking site on random input: the data island of a page and the JSON of the board,
-// and the rows written into a list. Control byte: bit 0 set reads the input as a page with an island.
+// The readers of today's ranking site on random input: the data island of a page and the JSON of the board, and
+// the texts of the rows. Control byte: bit 0 set reads the input as a page with an island.
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
-#include "boards/board_list.h"
-#include "boards/refresh_buffer.h"
 #include "boards/today_board.h"
 #include "fuzz_input.h"
-#include "text/gbk_codec.h"
 #include "text/utf8.h"
 
 namespace {
@@ -21,26 +18,10 @@ bool IsDigits(const std::string& text) {
     return !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
 }
 
-// The text comes back from the list's GB18030 as it went in, but for characters GB18030 cannot hold, which
-// are "?" and nothing else.
-void CheckCarried(const std::string& utf8, const std::string& cell) {
-    const std::u16string in = text::Utf16FromUtf8(utf8);
-    const std::u16string out = text::DecodeGb18030(cell);
-    std::size_t i = 0;
-    std::size_t o = 0;
-    while (i < in.size() && o < out.size()) {
-        const bool pair = in[i] >= 0xD800 && in[i] <= 0xDBFF;
-        if (out[o] == u'?' && in[i] != u'?') {
-            TOVALEN_FUZZ_CHECK(!pair); // everything beyond the BMP has a four-byte code
-            ++i;
-            ++o;
-            continue;
-        }
-        TOVALEN_FUZZ_CHECK(out[o] == in[i]);
-        ++i;
-        ++o;
-    }
-    TOVALEN_FUZZ_CHECK(i == in.size() && o == out.size());
+// The rows' texts are UTF-8 that the window and the command line can take as they are: decoding and encoding
+// again gives the same bytes, so nothing in them is invalid.
+void CheckUtf8(const std::string& text) {
+    TOVALEN_FUZZ_CHECK(text::Utf8FromUtf16(text::Utf16FromUtf8(text)) == text);
 }
 
 } // namespace
@@ -72,14 +53,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         TOVALEN_FUZZ_CHECK(row.pinned || row.rank.empty() || (IsDigits(row.rank) && row.rank != "0"));
     }
 
-    boards::RefreshBuffer list;
-    boards::AppendBoardRows(board->rows, list);
-    TOVALEN_FUZZ_CHECK(list.Rows().size() == board->rows.size());
-    TOVALEN_FUZZ_CHECK(list.ColourCalls().size() == 2 * board->rows.size());
-    TOVALEN_FUZZ_CHECK(!list.ClipboardText() && list.Messages().empty());
-    for (std::size_t r = 0; r < board->rows.size(); ++r) {
-        CheckCarried(board->rows[r].keyword, list.Rows()[r][1]);
-        CheckCarried(board->rows[r].index, list.Rows()[r][3]);
+    for (const boards::BoardRow& row : board->rows) {
+        CheckUtf8(row.keyword);
+        CheckUtf8(row.index);
+        CheckUtf8(row.desc);
+        CheckUtf8(row.url);
     }
     return 0;
 }

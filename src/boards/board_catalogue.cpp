@@ -148,6 +148,17 @@ std::string BoardUrl(int boardId, std::string_view prefix) {
     return url;
 }
 
+std::string QualifiedBoardName(int boardId) {
+    std::string_view category;
+    for (const BoardNode& node : Nodes) {
+        if (node.level == 2)
+            category = node.text;
+        else if (node.level == 3 && node.boardId == boardId && boardId > 0)
+            return std::string(category) + "/" + std::string(node.text);
+    }
+    return std::to_string(boardId);
+}
+
 std::string BoardCaption(std::string_view nodeText) {
     std::string caption(CaptionPrefix);
     caption += nodeText;

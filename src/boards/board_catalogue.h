@@ -44,6 +44,10 @@ std::string_view SuccessorTab(int boardId);
 /// The first board node (level 3) with `boardId`, or nullptr when no board has it.
 const BoardNode* FindBoard(int boardId);
 
+/// The board's category and name, "热点/实时热点" or "电影/全部" (board names repeat across categories), for the
+/// first board node with `boardId`; its number in decimal when the catalogue has no such board.
+std::string QualifiedBoardName(int boardId);
+
 /// CaptionPrefix followed by the node's text (UTF-8).
 std::string BoardCaption(std::string_view nodeText);
 

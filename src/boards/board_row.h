@@ -1,24 +1,33 @@
 #pragma once
-// One ranked keyword of a board as a value, whichever source it came from.
+// One ranked keyword of a board as a value, whichever source it came from: the list shows it, the command line
+// prints it and the history keeps it.
 
 #include <string>
+#include <string_view>
 
 namespace tovalen::boards {
 
-/// The mark in the third column: "新" (new) or "热" (hot); "-" when none.
-enum class Mark { None, New, Hot };
+/// The mark in the third column. The numbers are what the history file stores.
+enum class Mark { None = 0, New = 1, Hot = 2 };
 
-/// The trend in the fifth column: "▲" rising, "▼" falling, "-" steady; empty when the source says nothing.
-enum class Trend { None, Up, Down, Same };
+/// The trend in the fifth column; None when the source says nothing of it. The numbers are what the history
+/// file stores.
+enum class Trend { None = 0, Same = 1, Up = 2, Down = 3 };
+
+/// The rank text of the pinned item of today's site, which has no rank of its own.
+inline constexpr std::string_view PinnedRank = "置顶";
 
 /// One row of a board. Texts are UTF-8.
 struct BoardRow {
-    std::string rank; ///< "1", "2", ... as the source gives it; "置顶" for the pinned item
+    std::string rank; ///< "1", "2", ... as the source gives it; PinnedRank for the pinned item
     std::string keyword;
     Mark mark = Mark::None;
     std::string index; ///< search index, digits as the page gives them, or ""
     Trend trend = Trend::None;
     bool pinned = false;
+    // Initialised, so that a row written out as {rank, keyword, mark, index, trend} needs neither.
+    std::string desc{}; ///< today's site: the item's description, or ""
+    std::string url{};  ///< today's site: the item's own address, or ""
 
     friend bool operator==(const BoardRow&, const BoardRow&) = default;
 };
@@ -26,7 +35,7 @@ struct BoardRow {
 /// Where the rows of a refresh came from.
 enum class RowSource {
     None,          ///< no rows
-    DesignedPage,  ///< the board's own page, read by the row and trend patterns
+    OldSitePage,   ///< the board's page on the old site, read by the row and trend patterns
     TodayIsland,   ///< the data island of the page that came back from today's site
     TodayEndpoint, ///< the JSON endpoint of today's site
 };

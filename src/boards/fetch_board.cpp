@@ -6,14 +6,12 @@
 #include <utility>
 
 #include "boards/board_catalogue.h"
-#include "boards/board_list.h"
 #include "boards/fetch_board_testing.h"
 #include "boards/today_board.h"
 #include "http/web_request.h"
 #include "http/web_request_testing.h"
 #include "scrape/board_page_scraper.h"
 #include "text/gbk_codec.h"
-#include "text/gbk_text.h"
 #include "text/utf8.h"
 
 namespace tovalen::boards {
@@ -28,7 +26,7 @@ using Requester = std::function<std::string(const std::string& url, http::WebReq
 
 /// One request and everything it gave back.
 struct Download {
-    std::string page; ///< the page text (GBK), as the designed patterns read it
+    std::string page; ///< the page text (GBK), as the old site's patterns read it
     http::WebRequestResult result;
 };
 
@@ -68,35 +66,6 @@ std::string FailureLine(const http::WebRequestResult& result, bool countRefusals
     return {};
 }
 
-Trend TrendOfCell(const std::string& cell) {
-    static const std::string up = text::Gbk("▲");
-    static const std::string down = text::Gbk("▼");
-    if (cell == up)
-        return Trend::Up;
-    if (cell == down)
-        return Trend::Down;
-    if (cell == "-")
-        return Trend::Same;
-    return Trend::None;
-}
-
-// The rows that the designed patterns left in the list, as values.
-std::vector<BoardRow> RowsOfList(const RefreshBuffer& list) {
-    static const std::string newMark = text::Gbk("新");
-    std::vector<BoardRow> rows;
-    rows.reserve(list.Rows().size());
-    for (const RefreshBuffer::Row& cells : list.Rows()) {
-        BoardRow row;
-        row.rank = Utf8FromGbk(cells[0]);
-        row.keyword = Utf8FromGbk(cells[1]);
-        row.mark = cells[2] == newMark ? Mark::New : Mark::None;
-        row.index = Utf8FromGbk(cells[3]);
-        row.trend = TrendOfCell(cells[4]);
-        rows.push_back(std::move(row));
-    }
-    return rows;
-}
-
 // The board of `tab` in today's JSON, when it has rows; a board of another tab is never taken for it.
 std::optional<TodayBoard> TodayRows(std::string_view json, std::string_view tab) {
     std::optional<TodayBoard> board = ReadTodayBoard(json);
@@ -105,15 +74,13 @@ std::optional<TodayBoard> TodayRows(std::string_view json, std::string_view tab)
     return board;
 }
 
-// The outcome of rows from today's site. The designed patterns found nothing on this page, so the list
+// The outcome of rows from today's site. The old site's patterns found nothing on this page, so the list
 // starts afresh; only an error message of theirs is kept.
-BoardOutcome TodayOutcome(TodayBoard board, RowSource source, const RefreshBuffer& designed,
+BoardOutcome TodayOutcome(TodayBoard board, RowSource source, const PageEffects& oldPage,
                           const http::WebRequestResult& download) {
     BoardOutcome outcome;
-    AppendBoardRows(board.rows, outcome.list);
-    for (const RefreshBuffer::Message& message : designed.Messages())
-        outcome.list.ShowErrorMessage(message.text, message.caption);
     outcome.rows = std::move(board.rows);
+    outcome.effects.messages = oldPage.messages;
     outcome.source = source;
     outcome.statusLine = FailureLine(download, source == RowSource::TodayEndpoint);
     outcome.siteUpdateTime = std::move(board.updateTime);
@@ -121,27 +88,25 @@ BoardOutcome TodayOutcome(TodayBoard board, RowSource source, const RefreshBuffe
     return outcome;
 }
 
-// The designed list without its clipboard text: a page of today's site yields no rows for a known reason,
-// and the user's clipboard is theirs.
-RefreshBuffer WithoutClipboard(const RefreshBuffer& designed) {
-    RefreshBuffer list;
-    for (const RefreshBuffer::ColourCall& call : designed.ColourCalls())
-        list.SetCellColour(call.row, call.column, call.textColour);
-    for (const RefreshBuffer::Message& message : designed.Messages())
-        list.ShowErrorMessage(message.text, message.caption);
-    return list;
-}
-
 BoardOutcome Fetch(int boardId, const FetchOptions& options, const Requester& request) {
     const std::string_view tab = SuccessorTab(boardId);
+    // A stopped fetch says nothing: whoever stopped it no longer wants its result, and the download it cut
+    // short is no failure of the site.
+    const auto stopped = [&options] { return options.stop.stop_requested(); };
+    if (stopped())
+        return {};
 
-    // 1. The board's own address and the designed patterns, exactly as ever.
+    // 1. The board's own address and the old site's patterns, exactly as ever.
     BoardOutcome outcome;
     const Download board = Get(request, BoardUrl(boardId, options.site.boardUrlPrefix), options);
-    scrape::ScrapeBoardPage(board.page, outcome.list);
-    if (!outcome.list.Rows().empty()) {
-        outcome.rows = RowsOfList(outcome.list);
-        outcome.source = RowSource::DesignedPage;
+    if (stopped())
+        return {};
+    RowCollector page;
+    scrape::ScrapeBoardPage(board.page, page);
+    outcome.effects = page.Effects();
+    if (!page.Rows().empty()) {
+        outcome.rows = page.TakeRows();
+        outcome.source = RowSource::OldSitePage;
         outcome.statusLine = FailureLine(board.result, false);
         return outcome;
     }
@@ -150,14 +115,18 @@ BoardOutcome Fetch(int boardId, const FetchOptions& options, const Requester& re
     const std::optional<std::string_view> island = FindDataIsland(board.result.responseBody);
     if (island && !tab.empty()) {
         if (std::optional<TodayBoard> today = TodayRows(*island, tab))
-            return TodayOutcome(std::move(*today), RowSource::TodayIsland, outcome.list, board.result);
+            return TodayOutcome(std::move(*today), RowSource::TodayIsland, outcome.effects, board.result);
     }
 
     // 3. Today's endpoint for the board's successor.
     if (!tab.empty()) {
+        if (stopped())
+            return {};
         const Download endpoint = Get(request, options.site.todayApiPrefix + std::string(tab), options);
+        if (stopped())
+            return {};
         if (std::optional<TodayBoard> today = TodayRows(endpoint.result.responseBody, tab))
-            return TodayOutcome(std::move(*today), RowSource::TodayEndpoint, outcome.list, endpoint.result);
+            return TodayOutcome(std::move(*today), RowSource::TodayEndpoint, outcome.effects, endpoint.result);
         outcome.statusLine = FailureLine(endpoint.result, true);
         if (outcome.statusLine.empty())
             outcome.statusLine = UnrecognisedLine;
@@ -167,10 +136,10 @@ BoardOutcome Fetch(int boardId, const FetchOptions& options, const Requester& re
             outcome.statusLine = NoSuccessorLine;
     }
 
-    // 4. No rows: what the designed patterns did stands, but neither a page of today's site nor the part
+    // 4. No rows: what the old site's patterns did stands, but neither a page of today's site nor the part
     // of a page that a failed download left is copied: the reason is known, and the clipboard is the user's.
     if (island || RequestFailed(board.result))
-        outcome.list = WithoutClipboard(outcome.list);
+        outcome.effects.clipboardText.reset();
     return outcome;
 }
 

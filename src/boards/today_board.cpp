@@ -14,7 +14,6 @@ using simdjson::dom::object;
 
 constexpr std::string_view IslandStart = "<!--s-data:";
 constexpr std::string_view IslandEnd = "-->";
-constexpr std::string_view PinnedRank = "置顶";
 
 // A string field as it stands, a whole number as its decimal text; anything else (missing, null, a float, an
 // object) is "".
@@ -72,6 +71,8 @@ BoardRow RowOf(const object& item, bool pinned) {
     row.index = TextOf(item, "hotScore");
     row.trend = TrendOf(item);
     row.pinned = pinned;
+    row.desc = TextOf(item, "desc");
+    row.url = TextOf(item, "url");
     return row;
 }
 

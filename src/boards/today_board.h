@@ -24,7 +24,7 @@ std::optional<std::string_view> FindDataIsland(std::string_view page);
 
 /// Reads a board from the island or the endpoint's JSON: `{"data":{"cards":[{"typeName", "updateTime",
 /// "content":[items], "topContent":[items]}]}}`, whose items have `word`, `index` (0-based), `hotScore`,
-/// `hotTag` and `hotChange`. The mobile layout, whose ranked items sit one level deeper
+/// `hotTag`, `hotChange`, `desc` and `url`. The mobile layout, whose ranked items sit one level deeper
 /// (`content[0].content`), is read too. Unknown fields are ignored and a missing one leaves its cell empty.
 /// nullopt when the text is not valid JSON (UTF-8) or has no `data.cards[0]` object.
 std::optional<TodayBoard> ReadTodayBoard(std::string_view json);

@@ -158,5 +158,14 @@ TEST(BoardCatalogue, RealtimeBoardIsShownAtStart) {
     EXPECT_EQ(FindBoard(258)->text, "热点人物"); // the first of the two boards that share 258
 }
 
+TEST(BoardCatalogue, NamesBoardsWithTheirCategory) {
+    EXPECT_EQ(QualifiedBoardName(1), "热点/实时热点");
+    EXPECT_EQ(QualifiedBoardName(26), "电影/全部");
+    EXPECT_EQ(QualifiedBoardName(7), "小说/全部");
+    EXPECT_EQ(QualifiedBoardName(258), "人物/热点人物"); // the first of the two boards that share 258
+    EXPECT_EQ(QualifiedBoardName(0), "0");
+    EXPECT_EQ(QualifiedBoardName(99999), "99999");
+}
+
 } // namespace
 } // namespace tovalen::boards

@@ -1,8 +1,10 @@
 #include "boards/fetch_board.h"
 
+#include <atomic>
 #include <chrono>
 #include <map>
 #include <mutex>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -29,7 +31,6 @@ using testsupport::FixturePage;
 using testsupport::HttpTestServer;
 using testsupport::RawConnection;
 using testsupport::RawTestServer;
-using testsupport::ShownCells;
 using testsupport::ShownRows;
 using testsupport::TestCertificates;
 
@@ -144,8 +145,7 @@ TEST_F(FetchBoardTest, OldAddressRedirectsToTodaysBoardPage) {
     EXPECT_EQ(outcome.siteUpdateTime, "1718000000");
     EXPECT_EQ(outcome.statusLine, "");
     EXPECT_EQ(ShownRows(outcome.rows), ExpectedShownRows("today-realtime.expected.tsv"));
-    EXPECT_EQ(ShownCells(outcome.list), ExpectedShownRows("today-realtime.expected.tsv"));
-    EXPECT_FALSE(outcome.list.ClipboardText()); // the page of today's site is not copied
+    EXPECT_FALSE(outcome.effects.clipboardText); // the page of today's site is not copied
     EXPECT_EQ(m_today.Targets(), std::vector<std::string>{"/board?tab=realtime"});
 }
 
@@ -194,8 +194,7 @@ TEST_F(FetchBoardTest, EndpointServesTheBoardsSuccessor) {
         EXPECT_EQ(outcome.tab, c.tab);
         EXPECT_EQ(outcome.statusLine, "");
         EXPECT_EQ(ShownRows(outcome.rows), ExpectedShownRows(c.expected));
-        EXPECT_EQ(ShownCells(outcome.list), ExpectedShownRows(c.expected));
-        EXPECT_FALSE(outcome.list.ClipboardText());
+        EXPECT_FALSE(outcome.effects.clipboardText);
         ASSERT_EQ(today.server.Requests().size(), 1u);
         const auto request = today.server.LastRequest();
         EXPECT_EQ(request.target, Endpoint(c.tab));
@@ -203,18 +202,17 @@ TEST_F(FetchBoardTest, EndpointServesTheBoardsSuccessor) {
     }
 }
 
-// The designed page and patterns come first: a page with rows ends the refresh there.
-TEST_F(FetchBoardTest, DesignedPageComesFirst) {
+// The old site's page and patterns come first: a page with rows ends the refresh there.
+TEST_F(FetchBoardTest, OldSitePageComesFirst) {
     m_old.Set("/buzz?b=1", {200, FixturePage("board-realistic.html"), "text/html; charset=gbk"});
     m_today.Set(Endpoint("realtime"), {200, FixturePage("today-realtime.json"), "application/json"});
 
     const BoardOutcome outcome = Fetch(RealtimeBoard, OptionsFor(m_old, m_today));
-    EXPECT_EQ(outcome.source, RowSource::DesignedPage);
+    EXPECT_EQ(outcome.source, RowSource::OldSitePage);
     EXPECT_EQ(outcome.tab, "");
     EXPECT_EQ(outcome.statusLine, "");
-    ASSERT_EQ(outcome.rows.size(), outcome.list.Rows().size());
     EXPECT_GE(outcome.rows.size(), 10u);
-    EXPECT_EQ(ShownRows(outcome.rows), ShownCells(outcome.list));
+    EXPECT_EQ(outcome.effects, PageEffects{}) << "the rows explain every colour, and nothing is copied";
     EXPECT_TRUE(m_today.Targets().empty());
 }
 
@@ -279,11 +277,10 @@ TEST_F(FetchBoardTest, NoRowsSaysWhy) {
         const BoardOutcome outcome = Fetch(c.boardId, OptionsFor(old, today));
         EXPECT_EQ(outcome.source, RowSource::None);
         EXPECT_TRUE(outcome.rows.empty());
-        EXPECT_TRUE(outcome.list.Rows().empty());
         EXPECT_EQ(outcome.statusLine, c.statusLine);
-        EXPECT_EQ(outcome.list.ClipboardText().has_value(), c.clipboard.has_value());
-        if (c.clipboard && outcome.list.ClipboardText()) {
-            EXPECT_EQ(text::Utf8FromUtf16(text::DecodeGbk(*outcome.list.ClipboardText())), *c.clipboard);
+        EXPECT_EQ(outcome.effects.clipboardText.has_value(), c.clipboard.has_value());
+        if (c.clipboard && outcome.effects.clipboardText) {
+            EXPECT_EQ(text::Utf8FromUtf16(text::DecodeGbk(*outcome.effects.clipboardText)), *c.clipboard);
         }
         EXPECT_EQ(!today.Targets().empty(), c.endpointAsked);
     }
@@ -301,7 +298,7 @@ TEST_F(FetchBoardTest, FailedDownloadsAreNamed) {
         const BoardOutcome outcome = Fetch(RealtimeBoard, options);
         EXPECT_TRUE(outcome.rows.empty());
         EXPECT_THAT(outcome.statusLine, RequestFailure());
-        EXPECT_FALSE(outcome.list.ClipboardText());
+        EXPECT_FALSE(outcome.effects.clipboardText);
     }
     {
         SCOPED_TRACE("through a proxy that is not there");
@@ -347,9 +344,9 @@ TEST_F(FetchBoardTest, RowsOfABodyCutShortComeWithTheFailure) {
     EXPECT_TRUE(m_today.Targets().empty());
 }
 
-// A designed page cut short: the rows that arrived are shown with the failure named; when none arrived,
+// A page of the old site cut short: the rows that arrived are shown with the failure named; when none arrived,
 // the part that did is not copied to the clipboard, as a whole page without rows would be.
-TEST_F(FetchBoardTest, DesignedPageCutShortShowsWhatArrivedAndKeepsTheClipboard) {
+TEST_F(FetchBoardTest, OldSitePageCutShortShowsWhatArrivedAndKeepsTheClipboard) {
     const std::string page = FixturePage("board-realistic.html");
     struct Case {
         std::string arrived;
@@ -367,13 +364,63 @@ TEST_F(FetchBoardTest, DesignedPageCutShortShowsWhatArrivedAndKeepsTheClipboard)
 
         const BoardOutcome outcome = Fetch(PeopleBoard, options);
         EXPECT_EQ(outcome.statusLine, "713 读取数据失败!");
-        EXPECT_EQ(outcome.list.Rows().empty(), !c.rows);
-        EXPECT_EQ(outcome.source, c.rows ? RowSource::DesignedPage : RowSource::None);
-        EXPECT_FALSE(outcome.list.ClipboardText().has_value());
+        EXPECT_EQ(outcome.rows.empty(), !c.rows);
+        EXPECT_EQ(outcome.source, c.rows ? RowSource::OldSitePage : RowSource::None);
+        EXPECT_FALSE(outcome.effects.clipboardText.has_value());
     }
 }
 
-// The program's own site by default: the designed address and today's endpoint of the real site.
+// A stop ends the fetch between its steps: no request follows, and the outcome has no rows, effects or status
+// line. The same fetch without a stop goes on to the endpoint.
+TEST_F(FetchBoardTest, StoppedFetchRequestsNothingMoreAndSaysNothing) {
+    m_today.Set(Endpoint("realtime"), {200, FixturePage("today-realtime.json"), "application/json"});
+    struct Case {
+        const char* name;
+        bool stopBefore;     // the stop comes before the fetch starts
+        bool stopWhileAsked; // the stop comes while the old site has the first request
+        bool silent;         // the old site never answers it
+        std::size_t oldRequests;
+    };
+    const Case cases[] = {
+        {"not stopped", false, false, false, 1},
+        {"stopped before", true, false, false, 0},
+        {"stopped while the old site answers", false, true, false, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::stop_source stop;
+        std::atomic<int> oldRequests = 0;
+        RawTestServer old([&](RawConnection& connection) {
+            ++oldRequests;
+            if (c.stopWhileAsked)
+                stop.request_stop();
+            if (c.silent)
+                connection.Pause(30s);
+            else
+                connection.Send("HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n\r\n");
+        });
+        ASSERT_TRUE(old.Listening());
+        FetchOptions options = OptionsFor(m_old, m_today);
+        options.site.boardUrlPrefix = old.Url("/buzz?b=");
+        options.stop = stop.get_token();
+        if (c.stopBefore)
+            stop.request_stop();
+        const std::size_t endpointRequests = m_today.Targets().size();
+
+        const auto start = std::chrono::steady_clock::now();
+        const BoardOutcome outcome = Fetch(RealtimeBoard, options);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, 15s);
+        EXPECT_EQ(static_cast<std::size_t>(oldRequests.load()), c.oldRequests);
+        const bool stopped = c.stopBefore || c.stopWhileAsked;
+        EXPECT_EQ(m_today.Targets().size(), endpointRequests + (stopped ? 0 : 1));
+        EXPECT_EQ(outcome.rows.empty(), stopped);
+        EXPECT_EQ(outcome.source, stopped ? RowSource::None : RowSource::TodayEndpoint);
+        EXPECT_EQ(outcome.statusLine, "");
+        EXPECT_EQ(outcome.effects, PageEffects{});
+    }
+}
+
+// The program's own site by default: the old site's address and today's endpoint of the real site.
 TEST(FetchOptions, DefaultsAreTheRealSite) {
     const FetchOptions options;
     EXPECT_EQ(options.site.boardUrlPrefix, BoardUrlPrefix);

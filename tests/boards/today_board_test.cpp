@@ -6,8 +6,6 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "boards/board_list.h"
-#include "boards/refresh_buffer.h"
 #include "today_fixtures.h"
 
 namespace tovalen::boards {
@@ -17,7 +15,6 @@ using testsupport::Capture;
 using testsupport::ExpectedShownRows;
 using testsupport::FixturePage;
 using testsupport::Shown;
-using testsupport::ShownCells;
 using testsupport::ShownRows;
 
 TEST(TodayBoard, ReadsTheEndpointAndTheMobileLayout) {
@@ -166,35 +163,24 @@ TEST(TodayBoard, ReadsWhatItCanOfOddLists) {
     }
 }
 
-// The rows go into the list as the scrapers' rows do, with the same colour records; every character
-// survives the list's GB18030 text.
-TEST(TodayBoard, FillsTheListWithColours) {
+// Every character survives, also beyond GBK and the BMP, and each item keeps its description and address.
+TEST(TodayBoard, KeepsTheItemsTextsWhole) {
     const std::optional<TodayBoard> board = ReadTodayBoard(FixturePage("today-realtime.json"));
     ASSERT_TRUE(board);
-    RefreshBuffer list;
-    AppendBoardRows(board->rows, list);
-    const std::vector<Shown> expected = ExpectedShownRows("today-realtime.expected.tsv");
-    EXPECT_EQ(ShownCells(list), expected);
+    ASSERT_GE(board->rows.size(), 3u);
+    const BoardRow& row = board->rows[2];
+    EXPECT_EQ(row.keyword, "笑哭了😂的表情包大赛");
+    EXPECT_EQ(row.desc, "关于笑哭了😂的表情包大赛的描述。");
+    EXPECT_EQ(row.url,
+              "https://www.baidu.com/s?wd=%E7%AC%91%E5%93%AD%E4%BA%86%F0%9F%98%82%E7%9A%84%E8%A1%A8%E6%83%85%E5%8C%85"
+              "%E5%A4%A7%E8%B5%9B");
 
-    std::vector<RefreshBuffer::ColourCall> colours;
-    for (int row = 0; row < static_cast<int>(expected.size()); ++row) {
-        const Shown& shown = expected[static_cast<std::size_t>(row)];
-        colours.push_back({row, 2,
-                           shown[2] == "新"   ? listcolour::Red
-                           : shown[2] == "热" ? listcolour::Orange
-                                              : listcolour::Black});
-        colours.push_back({row, 4,
-                           shown[4] == "▲"   ? listcolour::Red
-                           : shown[4] == "▼" ? listcolour::Green
-                                             : listcolour::Black});
-    }
-    EXPECT_EQ(list.ColourCalls(), colours);
-    EXPECT_FALSE(list.ClipboardText());
-    EXPECT_TRUE(list.Messages().empty());
-
-    // Characters outside GBK are GB18030 four-byte codes, not "?".
-    EXPECT_EQ(list.Rows()[2][1].find('?'), std::string::npos);
-    EXPECT_NE(list.Rows()[2][1].find("\x94\x39\xFC\x38"), std::string::npos); // U+1F602
+    const std::optional<TodayBoard> bare =
+        ReadTodayBoard(R"({"data":{"cards":[{"content":[{"word":"词","index":0,"desc":7,"url":null}]}]}})");
+    ASSERT_TRUE(bare);
+    ASSERT_EQ(bare->rows.size(), 1u);
+    EXPECT_EQ(bare->rows[0].desc, "7") << "a number is read as its text, as every other field";
+    EXPECT_EQ(bare->rows[0].url, "");
 }
 
 // The real captures, cross-checked against another JSON library: every item in order, with its word, its
@@ -236,10 +222,6 @@ TEST(TodayBoard, ReadsTheRealCaptures) {
         const std::optional<TodayBoard> fromPage = ReadTodayBoard(*island);
         ASSERT_TRUE(fromPage);
         EXPECT_EQ(fromPage->rows, board->rows);
-
-        RefreshBuffer list;
-        AppendBoardRows(board->rows, list);
-        EXPECT_EQ(ShownCells(list), expected);
     }
 }
 

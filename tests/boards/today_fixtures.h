@@ -7,10 +7,7 @@
 #include <vector>
 
 #include "boards/board_row.h"
-#include "boards/refresh_buffer.h"
 #include "support/pages.h"
-#include "text/gbk_codec.h"
-#include "text/utf8.h"
 
 namespace tovalen::testsupport {
 
@@ -63,18 +60,6 @@ inline std::vector<Shown> ShownRows(const std::vector<boards::BoardRow>& rows) {
     std::vector<Shown> shown;
     for (const boards::BoardRow& row : rows)
         shown.push_back({row.rank, row.keyword, MarkText(row.mark), row.index, TrendText(row.trend)});
-    return shown;
-}
-
-/// The cells of the list, decoded from the program's GBK / GB18030 text into UTF-8.
-inline std::vector<Shown> ShownCells(const boards::RefreshBuffer& list) {
-    std::vector<Shown> shown;
-    for (const boards::RefreshBuffer::Row& cells : list.Rows()) {
-        Shown row;
-        for (std::size_t column = 0; column < row.size(); ++column)
-            row[column] = text::Utf8FromUtf16(text::DecodeGb18030(cells[column]));
-        shown.push_back(row);
-    }
     return shown;
 }
 
