@@ -11,17 +11,12 @@
 
 namespace tovalen::history {
 
-/// The snapshot of one fetch of `boardId`. It has no entries when the fetch found no rows or its download
-/// failed (a page cut short yields only part of the board, which is not kept). A rank that is not a number
-/// becomes the row's place among the ranked rows; an index that is not a number is left out.
+/// The snapshot of one fetch of `boardId`: its rows as they are. It has no entries when the fetch found no rows
+/// or its download failed (a page cut short yields only part of the board, which is not kept).
 Snapshot SnapshotOf(int boardId, const boards::BoardOutcome& outcome, std::chrono::sys_seconds fetchedAt);
 
 /// Records the snapshot of one fetch, fetched now; Status::Unchanged when there was nothing to record.
 /// Call it on a worker thread: it may wait for the busy time-out.
 Outcome RecordFetch(HistoryStore& store, int boardId, const boards::BoardOutcome& outcome);
-
-/// The board's category and name in the catalogue ("热点/实时热点", "电影/全部"), or its number when the catalogue
-/// has no such board.
-std::string BoardName(int boardId);
 
 } // namespace tovalen::history

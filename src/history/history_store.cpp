@@ -1,17 +1,13 @@
 #include "history/history_store.h"
 
-#include <cerrno>
-#include <cstdlib>
 #include <filesystem>
 #include <set>
 #include <thread>
 #include <utility>
 
-#include <pwd.h>
 #include <sqlite3.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
+#include "history/history_path.h"
 #include "history/schema.h"
 #include "history/sqlite_handle.h"
 
@@ -38,35 +34,6 @@ WHERE k.text = :keyword AND (:board IS NULL OR s.board = :board))sql";
 constexpr std::string_view BusyRecordMessage = "历史记录库正被其他程序占用，本次刷新未记入历史。";
 constexpr std::string_view BusyMessage = "历史记录库正被其他程序占用，请稍后再试。";
 
-std::string HomeFolder() {
-    if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0')
-        return home;
-    passwd entry{};
-    passwd* found = nullptr;
-    std::string buffer(16384, '\0');
-    if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found != nullptr &&
-        found->pw_dir != nullptr)
-        return found->pw_dir;
-    return {};
-}
-
-// Creates the missing folders above `file` with mode 0700, as the XDG base directory rules ask; folders that
-// exist keep their modes. False when one cannot be created.
-bool CreateParentFolders(const fs::path& file) {
-    std::vector<fs::path> missing;
-    std::error_code error;
-    for (fs::path folder = file.parent_path(); !folder.empty() && !fs::exists(folder, error);
-         folder = folder.parent_path()) {
-        missing.push_back(folder);
-        if (folder == folder.parent_path())
-            break;
-    }
-    for (auto it = missing.rbegin(); it != missing.rend(); ++it)
-        if (mkdir(it->c_str(), 0700) != 0 && errno != EEXIST)
-            return false;
-    return true;
-}
-
 template <typename Enum> Enum ToEnum(std::int64_t value) {
     return static_cast<Enum>(value);
 }
@@ -76,10 +43,43 @@ HistoryPoint ReadPoint(const sqlite::Statement& row) {
     point.fetchedAt = std::chrono::sys_seconds(std::chrono::seconds(row.Integer(0)));
     point.boardId = static_cast<int>(row.Integer(1));
     point.rank = static_cast<int>(row.Integer(2));
-    point.mark = ToEnum<Mark>(row.Integer(3));
+    point.mark = ToEnum<boards::Mark>(row.Integer(3));
     point.searchIndex = row.OptionalInteger(4);
-    point.trend = ToEnum<Trend>(row.Integer(5));
+    point.trend = ToEnum<boards::Trend>(row.Integer(5));
     return point;
+}
+
+// A row as the file stores it.
+struct StoredRow {
+    int rank = 0; ///< 0 for the pinned item
+    std::string_view keyword;
+    boards::Mark mark = boards::Mark::None;
+    std::optional<std::int64_t> searchIndex;
+    boards::Trend trend = boards::Trend::None;
+};
+
+// The rows as the file stores them: a rank that is not a number becomes the row's place among the ranked rows,
+// an index that is not a number is left out. A keyword can only be stored once per rank in a snapshot; an exact
+// repeat of a row adds nothing.
+std::vector<StoredRow> StoredRows(const std::vector<boards::BoardRow>& rows) {
+    std::vector<StoredRow> stored;
+    stored.reserve(rows.size());
+    std::set<std::pair<std::string_view, int>> seen;
+    int place = 0;
+    for (const boards::BoardRow& row : rows) {
+        StoredRow entry;
+        if (!row.pinned) {
+            ++place;
+            entry.rank = ParseRank(row.rank).value_or(place);
+        }
+        entry.keyword = row.keyword;
+        entry.mark = row.mark;
+        entry.searchIndex = ParseSearchIndex(row.index);
+        entry.trend = row.trend;
+        if (seen.emplace(entry.keyword, entry.rank).second)
+            stored.push_back(entry);
+    }
+    return stored;
 }
 
 void BindKeywordAndBoard(sqlite::Statement& statement, std::string_view keyword, std::optional<int> boardId) {
@@ -113,17 +113,6 @@ std::string EnableWal(sqlite::Connection& db, std::chrono::milliseconds busyTime
 
 std::string_view KeywordHistorySql() {
     return HistorySql;
-}
-
-std::string DefaultHistoryPath() {
-    fs::path data;
-    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg != nullptr && xdg[0] == '/')
-        data = xdg;
-    else if (const std::string home = HomeFolder(); !home.empty())
-        data = fs::path(home) / ".local" / "share";
-    else
-        return {};
-    return (data / "tovalen" / "history.sqlite3").string();
 }
 
 // The open connection with the statements every call reuses.
@@ -171,20 +160,20 @@ struct HistoryStore::Session {
     }
 
     // True when the rows stored under `snapshotId` (`rowCount` of them) are exactly `rows`.
-    bool SameRows(std::int64_t snapshotId, std::int64_t rowCount, const std::vector<const Entry*>& rows) {
+    bool SameRows(std::int64_t snapshotId, std::int64_t rowCount, const std::vector<StoredRow>& rows) {
         if (rowCount != static_cast<std::int64_t>(rows.size()))
             return false;
-        for (const Entry* row : rows) {
-            const auto keywordId = KeywordId(row->keyword);
+        for (const StoredRow& row : rows) {
+            const auto keywordId = KeywordId(row.keyword);
             if (!keywordId)
                 return false;
             findEntry.Reset();
             findEntry.Bind(1, *keywordId);
             findEntry.Bind(2, snapshotId);
-            findEntry.Bind(3, static_cast<std::int64_t>(row->rank));
-            const bool same = findEntry.Step() && ToEnum<Mark>(findEntry.Integer(0)) == row->mark &&
-                              findEntry.OptionalInteger(1) == row->searchIndex &&
-                              ToEnum<Trend>(findEntry.Integer(2)) == row->trend;
+            findEntry.Bind(3, static_cast<std::int64_t>(row.rank));
+            const bool same = findEntry.Step() && ToEnum<boards::Mark>(findEntry.Integer(0)) == row.mark &&
+                              findEntry.OptionalInteger(1) == row.searchIndex &&
+                              ToEnum<boards::Trend>(findEntry.Integer(2)) == row.trend;
             findEntry.Reset();
             if (!same)
                 return false;
@@ -342,13 +331,7 @@ Outcome HistoryStore::Record(const Snapshot& snapshot) {
     if (m_mode == Mode::ReadOnly)
         return {Status::Failed, "历史记录以只读方式打开，未记录。", "read-only store"};
 
-    // A keyword can only be stored once per rank in a snapshot; an exact repeat of a row adds nothing.
-    std::vector<const Entry*> rows;
-    rows.reserve(snapshot.entries.size());
-    std::set<std::pair<std::string_view, int>> seen;
-    for (const Entry& entry : snapshot.entries)
-        if (seen.emplace(entry.keyword, entry.rank).second)
-            rows.push_back(&entry);
+    const std::vector<StoredRow> rows = StoredRows(snapshot.entries);
     if (rows.empty())
         return {Status::Unchanged, {}, "no rows"};
 
@@ -362,7 +345,7 @@ Outcome HistoryStore::Record(const Snapshot& snapshot) {
             const std::optional<std::int64_t> previousUpdate = s.previousSnapshot.OptionalInteger(1);
             const std::int64_t previousCount = s.previousSnapshot.Integer(2);
             s.previousSnapshot.Reset();
-            // The site's update time decides when it gives one; the designed pages give none, so their rows do.
+            // The site's update time decides when it gives one; the old site's pages give none, so their rows do.
             const bool same = snapshot.siteUpdateTime ? previousUpdate == snapshot.siteUpdateTime
                                                       : !previousUpdate && s.SameRows(previousId, previousCount, rows);
             if (same)
@@ -380,14 +363,14 @@ Outcome HistoryStore::Record(const Snapshot& snapshot) {
         s.insertSnapshot.Step();
         const std::int64_t snapshotId = s.db.LastInsertRowid();
 
-        for (const Entry* row : rows) {
+        for (const StoredRow& row : rows) {
             s.insertEntry.Reset();
-            s.insertEntry.Bind(1, s.AddKeyword(row->keyword));
+            s.insertEntry.Bind(1, s.AddKeyword(row.keyword));
             s.insertEntry.Bind(2, snapshotId);
-            s.insertEntry.Bind(3, static_cast<std::int64_t>(row->rank));
-            s.insertEntry.Bind(4, static_cast<std::int64_t>(row->mark));
-            s.insertEntry.Bind(5, row->searchIndex);
-            s.insertEntry.Bind(6, static_cast<std::int64_t>(row->trend));
+            s.insertEntry.Bind(3, static_cast<std::int64_t>(row.rank));
+            s.insertEntry.Bind(4, static_cast<std::int64_t>(row.mark));
+            s.insertEntry.Bind(5, row.searchIndex);
+            s.insertEntry.Bind(6, static_cast<std::int64_t>(row.trend));
             s.insertEntry.Step();
         }
         s.insertEntry.Reset();

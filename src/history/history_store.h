@@ -50,10 +50,6 @@ struct PruneResult {
     bool compacted = false;
 };
 
-/// $XDG_DATA_HOME/tovalen/history.sqlite3, or ~/.local/share/tovalen/history.sqlite3 when XDG_DATA_HOME is
-/// unset, empty or not absolute. Empty when no home folder can be found.
-std::string DefaultHistoryPath();
-
 /// The history file. ReadWrite creates the file and its folder when missing, checks an existing file
 /// read-only before it opens it for writing, turns WAL on and runs the migrations; ReadOnly never creates
 /// or changes anything, and a missing file is simply an empty history. Every call is safe on any thread

@@ -9,36 +9,24 @@
 #include <string_view>
 #include <vector>
 
+#include "boards/board_row.h"
+
 namespace tovalen::history {
 
 /// Where a snapshot's rows came from. The numbers are what the file stores.
-enum class Source { DesignedPage = 1, TodaySite = 2 };
-
-/// The row's mark: "新" or "热". The numbers are what the file stores.
-enum class Mark { None = 0, New = 1, Hot = 2 };
-
-/// The row's trend: "-", "▲" or "▼", or nothing when the page gave none. The numbers are what the file stores.
-enum class Trend { None = 0, Same = 1, Up = 2, Down = 3 };
-
-/// One row of a board. Texts are UTF-8.
-struct Entry {
-    int rank = 0; ///< 1, 2, ...; 0 for the pinned item, which has no rank
-    std::string keyword;
-    Mark mark = Mark::None;
-    std::optional<std::int64_t> searchIndex; ///< empty when the page gave no index
-    Trend trend = Trend::None;
-
-    friend bool operator==(const Entry&, const Entry&) = default;
-};
+enum class Source { OldSitePage = 1, TodaySite = 2 };
 
 /// One refresh of one board that yielded rows.
 struct Snapshot {
     int boardId = 0;
     std::string tab; ///< the today's-site tab that served the rows, or ""
-    Source source = Source::DesignedPage;
+    Source source = Source::OldSitePage;
     std::chrono::sys_seconds fetchedAt{};
     std::optional<std::int64_t> siteUpdateTime; ///< the site's own update time (Unix seconds), if it gave one
-    std::vector<Entry> entries;
+    /// The rows as the board gave them. The store keeps a rank as its number (0 for the pinned item; a rank
+    /// that is not a number becomes the row's place among the ranked rows) and an index as its number (left
+    /// out when it is not one); the rows' other texts are not stored.
+    std::vector<boards::BoardRow> entries;
 };
 
 /// One snapshot that holds the keyword looked up.
@@ -46,9 +34,9 @@ struct HistoryPoint {
     std::chrono::sys_seconds fetchedAt{};
     int boardId = 0;
     int rank = 0; ///< 0 for the pinned item
-    Mark mark = Mark::None;
+    boards::Mark mark = boards::Mark::None;
     std::optional<std::int64_t> searchIndex;
-    Trend trend = Trend::None;
+    boards::Trend trend = boards::Trend::None;
 
     friend bool operator==(const HistoryPoint&, const HistoryPoint&) = default;
 };

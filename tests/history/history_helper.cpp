@@ -21,6 +21,8 @@
 namespace {
 
 using namespace tovalen::history;
+using tovalen::boards::Mark;
+using tovalen::boards::Trend;
 
 Snapshot Numbered(int board, std::int64_t update, int rows, std::string_view prefix) {
     Snapshot snapshot;
@@ -30,8 +32,8 @@ Snapshot Numbered(int board, std::int64_t update, int rows, std::string_view pre
     snapshot.fetchedAt = std::chrono::sys_seconds(std::chrono::seconds(update));
     snapshot.siteUpdateTime = update;
     for (int rank = 1; rank <= rows; ++rank)
-        snapshot.entries.push_back(
-            {rank, std::string(prefix) + std::to_string(rank), Mark::None, 1000 - rank, Trend::Same});
+        snapshot.entries.push_back({std::to_string(rank), std::string(prefix) + std::to_string(rank), Mark::None,
+                                    std::to_string(1000 - rank), Trend::Same});
     return snapshot;
 }
 

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -33,18 +32,26 @@ using testsupport::ReadFileBytes;
 using testsupport::RunProgram;
 using testsupport::TempDir;
 
-const Entry Pinned{0, "置顶新闻", Mark::None, 7904313, Trend::None};
-const Entry First{1, "315晚会", Mark::Hot, 7809452, Trend::Same};
-const Entry Second{2, "鸡爪公司", Mark::New, 7712541, Trend::Up};
-const Entry Third{3, "装修一套房", Mark::None, std::nullopt, Trend::Down};
+using boards::BoardRow;
+using boards::Mark;
+using boards::Trend;
 
-HistoryPoint Point(std::int64_t at, int board, const Entry& entry) {
-    return {At(at), board, entry.rank, entry.mark, entry.searchIndex, entry.trend};
+const BoardRow Pinned{"置顶", "置顶新闻", Mark::None, "7904313", Trend::None, true};
+const BoardRow First{"1", "315晚会", Mark::Hot, "7809452", Trend::Same};
+const BoardRow Second{"2", "鸡爪公司", Mark::New, "7712541", Trend::Up};
+const BoardRow Third{"3", "装修一套房", Mark::None, "", Trend::Down};
+
+// The point a row stored on `board` at `at` gives back: the pinned item as rank 0.
+HistoryPoint Point(std::int64_t at, int board, const BoardRow& row) {
+    return {At(at),   board, row.pinned ? 0 : ParseRank(row.rank).value(), row.mark, ParseSearchIndex(row.index),
+            row.trend};
 }
 
-Entry Ranked(Entry entry, int rank) {
-    entry.rank = rank;
-    return entry;
+// The row at another rank; rank 0 makes it the pinned item.
+BoardRow Ranked(BoardRow row, int rank) {
+    row.pinned = rank == 0;
+    row.rank = row.pinned ? std::string(boards::PinnedRank) : std::to_string(rank);
+    return row;
 }
 
 using testsupport::QueryFile;
@@ -105,29 +112,28 @@ TEST(HistoryStore, SkipsASnapshotEqualToTheBoardsPreviousOne) {
         Snapshot next;
         Status expected;
     };
-    // Each case follows the same two snapshots: board 1 (today's site, update 500) and board 2 (designed page).
-    const std::vector<Entry> rows = {Pinned, First, Second, Third};
+    // Each case follows the same two snapshots: board 1 (today's site, update 500) and board 2 (the old site's page).
+    const std::vector<BoardRow> rows = {Pinned, First, Second, Third};
     auto with = [&](auto change) {
-        std::vector<Entry> changed = rows;
+        std::vector<BoardRow> changed = rows;
         change(changed);
         return changed;
     };
     const Case cases[] = {
         {"same update time, rows changed", MakeSnapshot(1, 900, 500, {First}), Status::Unchanged},
         {"new update time, same rows", MakeSnapshot(1, 900, 501, rows), Status::Ok},
-        {"designed page, same rows", MakeSnapshot(2, 900, std::nullopt, rows), Status::Unchanged},
+        {"old site's page, same rows", MakeSnapshot(2, 900, std::nullopt, rows), Status::Unchanged},
         {"same rows in another order", MakeSnapshot(2, 900, std::nullopt, {Third, Second, First, Pinned}),
          Status::Unchanged},
-        {"one index differs", MakeSnapshot(2, 900, std::nullopt, with([](auto& r) { r[3].searchIndex = 1; })),
-         Status::Ok},
+        {"one index differs", MakeSnapshot(2, 900, std::nullopt, with([](auto& r) { r[3].index = "1"; })), Status::Ok},
         {"one mark differs", MakeSnapshot(2, 900, std::nullopt, with([](auto& r) { r[1].mark = Mark::New; })),
          Status::Ok},
         {"one trend differs", MakeSnapshot(2, 900, std::nullopt, with([](auto& r) { r[2].trend = Trend::Same; })),
          Status::Ok},
-        {"one rank differs", MakeSnapshot(2, 900, std::nullopt, with([](auto& r) { r[3].rank = 4; })), Status::Ok},
+        {"one rank differs", MakeSnapshot(2, 900, std::nullopt, with([](auto& r) { r[3].rank = "4"; })), Status::Ok},
         {"one row fewer", MakeSnapshot(2, 900, std::nullopt, with([](auto& r) { r.pop_back(); })), Status::Ok},
         {"one row more", MakeSnapshot(2, 900, std::nullopt, with([](auto& r) {
-                                          r.push_back({4, "新词", Mark::None, std::nullopt, Trend::None});
+                                          r.push_back({"4", "新词", Mark::None, "", Trend::None});
                                       })),
          Status::Ok},
         {"an update time where there was none", MakeSnapshot(2, 900, 700, rows), Status::Ok},
@@ -162,8 +168,8 @@ TEST(HistoryStore, ComparesWithTheLatestSnapshotOfTheBoardOnly) {
 TEST(HistoryStore, KeepsARepeatedRowOnce) {
     TempDir dir;
     HistoryStore store(dir.File("history.sqlite3"));
-    Entry again = First;
-    again.searchIndex = 5;
+    BoardRow again = First;
+    again.index = "5";
     ASSERT_EQ(store.Record(MakeSnapshot(1, 100, 1, {First, again, Ranked(First, 9)})).status, Status::Ok);
     EXPECT_EQ(store.KeywordHistory("315晚会").points,
               (std::vector<HistoryPoint>{Point(100, 1, First), Point(100, 1, Ranked(First, 9))}));
@@ -193,36 +199,6 @@ TEST(HistoryStore, ReadingOrPruningNoHistoryCreatesNoFile) {
     EXPECT_EQ(reader.KeywordHistory("315晚会").points, std::vector<HistoryPoint>{Point(100, 1, First)});
 }
 
-TEST(HistoryStore, DefaultPathFollowsXdgDataHome) {
-    struct Case {
-        const char* xdg; // nullptr: unset
-        const char* expected;
-    };
-    const Case cases[] = {
-        {"/data/me", "/data/me/tovalen/history.sqlite3"},
-        {nullptr, "/home/someone/.local/share/tovalen/history.sqlite3"},
-        {"", "/home/someone/.local/share/tovalen/history.sqlite3"},
-        {"relative/data", "/home/someone/.local/share/tovalen/history.sqlite3"},
-    };
-    const std::string oldHome = std::getenv("HOME") ? std::getenv("HOME") : "";
-    const char* oldXdgValue = std::getenv("XDG_DATA_HOME");
-    const std::optional<std::string> oldXdg = oldXdgValue ? std::optional<std::string>(oldXdgValue) : std::nullopt;
-    setenv("HOME", "/home/someone", 1);
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.xdg ? c.xdg : "(unset)");
-        if (c.xdg)
-            setenv("XDG_DATA_HOME", c.xdg, 1);
-        else
-            unsetenv("XDG_DATA_HOME");
-        EXPECT_EQ(DefaultHistoryPath(), c.expected);
-    }
-    setenv("HOME", oldHome.c_str(), 1);
-    if (oldXdg)
-        setenv("XDG_DATA_HOME", oldXdg->c_str(), 1);
-    else
-        unsetenv("XDG_DATA_HOME");
-}
-
 // A file that is not a history this program may write is reported unavailable and left exactly as it was,
 // by a writer and by a reader alike.
 TEST(HistoryStore, LeavesAnUnusableFileUntouched) {
@@ -232,9 +208,10 @@ TEST(HistoryStore, LeavesAnUnusableFileUntouched) {
     {
         HistoryStore store(damagedPath);
         for (int i = 0; i < 40; ++i) {
-            std::vector<Entry> rows;
+            std::vector<BoardRow> rows;
             for (int rank = 1; rank <= 50; ++rank)
-                rows.push_back({rank, "词" + std::to_string(i * 50 + rank), Mark::None, 1000 + rank, Trend::Same});
+                rows.push_back({std::to_string(rank), "词" + std::to_string(i * 50 + rank), Mark::None,
+                                std::to_string(1000 + rank), Trend::Same});
             ASSERT_TRUE(store.Record(MakeSnapshot(1, 100 + i, 100 + i, rows)).ok());
         }
     }
@@ -398,9 +375,10 @@ TEST(HistoryStore, PrunesOldSnapshotsAndTheirKeywords) {
     const std::int64_t now = 1'773'617'488;
     // Old snapshots carry many keywords of their own, so that removing them leaves free pages to compact.
     for (int i = 0; i < 30; ++i) {
-        std::vector<Entry> rows{First};
+        std::vector<BoardRow> rows{First};
         for (int rank = 2; rank <= 50; ++rank)
-            rows.push_back({rank, "旧词" + std::to_string(i * 100 + rank), Mark::None, 1000 + rank, Trend::Same});
+            rows.push_back({std::to_string(rank), "旧词" + std::to_string(i * 100 + rank), Mark::None,
+                            std::to_string(1000 + rank), Trend::Same});
         ASSERT_TRUE(store.Record(MakeSnapshot(1, now - 10 * day + i, now - 10 * day + i, rows)).ok());
     }
     ASSERT_TRUE(store.Record(MakeSnapshot(1, now - 3 * day - 1, now - 3 * day - 1, {First, Second})).ok());

@@ -107,7 +107,8 @@ TEST(Schema, TheStoreMigratesAnEmptyFile) {
     TempDir dir;
     ASSERT_TRUE(dir.Write("history.sqlite3", ""));
     HistoryStore store(dir.File("history.sqlite3"));
-    ASSERT_TRUE(store.Record(MakeSnapshot(1, 100, 100, {{1, "词", Mark::None, std::nullopt, Trend::None}})).ok());
+    ASSERT_TRUE(
+        store.Record(MakeSnapshot(1, 100, 100, {{"1", "词", boards::Mark::None, "", boards::Trend::None}})).ok());
     sqlite::Connection db(store.path(), SQLITE_OPEN_READONLY);
     EXPECT_EQ(db.QueryInteger("PRAGMA user_version"), static_cast<std::int64_t>(SchemaSteps().size()));
     EXPECT_EQ(db.QueryInteger("PRAGMA application_id"), HistoryApplicationId);
