@@ -44,18 +44,11 @@ BoardChoice Decide(std::vector<CatalogueBoard> matches) {
 
 } // namespace
 
-std::string CatalogueBoard::QualifiedName() const {
-    std::string name(category);
-    name += '/';
-    name += text;
-    return name;
-}
-
 std::string CatalogueBoard::Label() const {
     const auto boards = CatalogueBoards();
     const auto sameText =
         std::count_if(boards.begin(), boards.end(), [this](const CatalogueBoard& other) { return other.text == text; });
-    return sameText > 1 ? QualifiedName() : std::string(text);
+    return sameText > 1 ? boards::QualifiedBoardName(boardId) : std::string(text);
 }
 
 std::span<const CatalogueBoard> CatalogueBoards() {
@@ -103,7 +96,7 @@ std::string CandidateList(std::span<const CatalogueBoard> candidates) {
     for (const CatalogueBoard& board : candidates) {
         if (!list.empty())
             list += ", ";
-        list += board.QualifiedName();
+        list += boards::QualifiedBoardName(board.boardId);
         list += ' ';
         list += std::to_string(board.boardId);
     }

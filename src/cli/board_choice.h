@@ -17,9 +17,7 @@ struct CatalogueBoard {
     int boardId = 0;
     std::string_view successorTab; ///< empty when the board has no successor on today's site
 
-    /// "电影/全部": the category, a slash and the board's name.
-    std::string QualifiedName() const;
-    /// The board's name where it is unique in the catalogue, else its qualified name.
+    /// The board's name where it is unique in the catalogue, else boards::QualifiedBoardName ("电影/全部").
     std::string Label() const;
 };
 

@@ -35,31 +35,11 @@ struct Option {
     std::string_view help{};         ///< one or more lines
 };
 
-bool StartsWithHttpScheme(std::string_view address) {
-    const auto lowerStartsWith = [address](std::string_view prefix) {
-        if (address.size() <= prefix.size())
-            return false;
-        for (std::size_t i = 0; i < prefix.size(); ++i) {
-            char c = address[i];
-            if (c >= 'A' && c <= 'Z')
-                c = static_cast<char>(c - 'A' + 'a');
-            if (c != prefix[i])
-                return false;
-        }
-        return true;
-    };
-    return lowerStartsWith("http://") || lowerStartsWith("https://");
-}
-
 std::string ApplyFormat(CommandLine& line, std::string_view value, std::string_view subject) {
-    if (value == "tsv")
-        line.format = OutputFormat::Tsv;
-    else if (value == "csv")
-        line.format = OutputFormat::Csv;
-    else if (value == "json")
-        line.format = OutputFormat::Json;
-    else
+    const std::optional<OutputFormat> format = ParseOutputFormat(value);
+    if (!format)
         return std::string(subject) + " must be tsv, csv or json";
+    line.format = *format;
     return {};
 }
 
@@ -98,17 +78,17 @@ std::string ApplyProxyUser(CommandLine& line, std::string_view value, std::strin
 }
 
 std::string ApplyBoardUrl(CommandLine& line, std::string_view value, std::string_view subject) {
-    if (!StartsWithHttpScheme(value))
-        return std::string(subject) + " needs an address that starts with http:// or https://";
-    line.fetch.site.boardUrlPrefix = std::string(value);
-    return {};
+    std::string error = boards::SiteAddressError(value, subject);
+    if (error.empty())
+        line.fetch.site.boardUrlPrefix = std::string(value);
+    return error;
 }
 
 std::string ApplyApiUrl(CommandLine& line, std::string_view value, std::string_view subject) {
-    if (!StartsWithHttpScheme(value))
-        return std::string(subject) + " needs an address that starts with http:// or https://";
-    line.fetch.site.todayApiPrefix = std::string(value);
-    return {};
+    std::string error = boards::SiteAddressError(value, subject);
+    if (error.empty())
+        line.fetch.site.todayApiPrefix = std::string(value);
+    return error;
 }
 
 std::string ApplyKeyword(CommandLine& line, std::string_view value, std::string_view subject) {
@@ -220,11 +200,9 @@ struct Variable {
     ApplyValue apply;
 };
 
-// The site's addresses, which the window takes too, come first.
-constexpr std::size_t SiteVariableCount = 2;
 const Variable Variables[] = {
-    {BoardUrlVariable, "--board-url", ApplyBoardUrl},
-    {ApiUrlVariable, "--api-url", ApplyApiUrl},
+    {boards::BoardUrlVariable, "--board-url", ApplyBoardUrl},
+    {boards::ApiUrlVariable, "--api-url", ApplyApiUrl},
     {ProxyUserVariable, "--proxy-user", ApplyProxyUser},
 };
 
@@ -366,13 +344,6 @@ ParsedCommandLine ParseCommandLine(std::span<const std::string> arguments, const
         return parsed;
     }
     return parsed;
-}
-
-boards::SiteAddresses SiteAddressesFromEnvironment(const EnvironmentLookup& environment, std::string& error) {
-    CommandLine line;
-    const auto errors = ApplyEnvironment(line, environment, std::span(Variables).first(SiteVariableCount));
-    error = errors.empty() ? std::string() : errors.front().second;
-    return line.fetch.site;
 }
 
 std::string HelpText() {

@@ -4,13 +4,14 @@
 // A new command adds an enumerator to Command, the fields it needs to CommandLine, its rows in the option
 // table of command_line.cpp (the help text is made from that table) and a runner in RunCommandLine.
 
-#include <functional>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 
 #include "boards/fetch_board.h"
+#include "boards/site_addresses.h"
+#include "cli/output_format.h"
 
 namespace tovalen::cli {
 
@@ -23,8 +24,6 @@ enum class Command {
     Help,         ///< -h, --help
     Version,      ///< --version
 };
-
-enum class OutputFormat { Tsv, Csv, Json };
 
 /// Everything one command line asked for.
 struct CommandLine {
@@ -53,17 +52,11 @@ struct ParsedCommandLine {
     std::string error;
 };
 
-/// Returns the value of an environment variable, or null when it is not set (std::getenv's contract).
-using EnvironmentLookup = std::function<const char*(const char* name)>;
+using boards::EnvironmentLookup;
 
-/// The environment variables that the command line reads before its options, which override them.
-inline constexpr std::string_view BoardUrlVariable = "TOVALEN_BOARD_URL";
-inline constexpr std::string_view ApiUrlVariable = "TOVALEN_API_URL";
+/// The environment variable that the command line reads for --proxy-user, beside the site addresses'
+/// boards::BoardUrlVariable and boards::ApiUrlVariable; the options override them.
 inline constexpr std::string_view ProxyUserVariable = "TOVALEN_PROXY_USER";
-
-/// The site addresses with TOVALEN_BOARD_URL and TOVALEN_API_URL over the defaults, as the window takes
-/// them; `error` says what is wrong with a variable, if anything.
-boards::SiteAddresses SiteAddressesFromEnvironment(const EnvironmentLookup& environment, std::string& error);
 
 /// Reads `arguments` (the program name left out) after the settings of the environment variables above.
 ParsedCommandLine ParseCommandLine(std::span<const std::string> arguments, const EnvironmentLookup& environment);

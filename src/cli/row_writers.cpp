@@ -3,8 +3,10 @@
 #include <charconv>
 #include <cstdint>
 
-#include "text/delimited_fields.h"
 #include <nlohmann/json.hpp>
+
+#include "boards/row_looks.h"
+#include "text/delimited_fields.h"
 
 namespace tovalen::cli {
 
@@ -32,7 +34,7 @@ Json NumberOrText(const std::string& text) {
 
 std::string_view SourceName(boards::RowSource source) {
     switch (source) {
-    case boards::RowSource::DesignedPage:
+    case boards::RowSource::OldSitePage:
         return "board-page";
     case boards::RowSource::TodayIsland:
         return "today-page";
@@ -52,32 +54,6 @@ Json TextOrNull(std::string_view text) {
 
 } // namespace
 
-std::string_view TrendName(boards::Trend trend) {
-    switch (trend) {
-    case boards::Trend::Up:
-        return "up";
-    case boards::Trend::Down:
-        return "down";
-    case boards::Trend::Same:
-        return "same";
-    case boards::Trend::None:
-        break;
-    }
-    return {};
-}
-
-std::string_view MarkText(boards::Mark mark) {
-    switch (mark) {
-    case boards::Mark::New:
-        return "新";
-    case boards::Mark::Hot:
-        return "热";
-    case boards::Mark::None:
-        break;
-    }
-    return {};
-}
-
 std::string RowsAsTsv(std::span<const boards::BoardRow> rows) {
     std::string out;
     for (const boards::BoardRow& row : rows) {
@@ -85,11 +61,11 @@ std::string RowsAsTsv(std::span<const boards::BoardRow> rows) {
         out += '\t';
         AppendTsvField(out, row.keyword);
         out += '\t';
-        out += MarkText(row.mark);
+        out += boards::LookOf(row.mark).name;
         out += '\t';
         AppendTsvField(out, row.index);
         out += '\t';
-        out += TrendName(row.trend);
+        out += boards::LookOf(row.trend).name;
         out += '\t';
         out += PinnedText(row.pinned);
         out += '\n';
@@ -104,11 +80,11 @@ std::string RowsAsCsv(std::span<const boards::BoardRow> rows) {
         out += ',';
         AppendCsvField(out, row.keyword);
         out += ',';
-        out += MarkText(row.mark);
+        out += boards::LookOf(row.mark).name;
         out += ',';
         AppendCsvField(out, row.index);
         out += ',';
-        out += TrendName(row.trend);
+        out += boards::LookOf(row.trend).name;
         out += ',';
         out += PinnedText(row.pinned);
         out += "\r\n";
@@ -124,9 +100,9 @@ std::string BoardAsJson(const CatalogueBoard& board, const boards::BoardOutcome&
                          ? Json(nullptr)
                          : NumberOrText(row.rank)},
             {"keyword", row.keyword},
-            {"mark", MarkText(row.mark)},
+            {"mark", boards::LookOf(row.mark).name},
             {"index", NumberOrText(row.index)},
-            {"trend", TrendName(row.trend)},
+            {"trend", boards::LookOf(row.trend).name},
             {"pinned", row.pinned},
         });
     }

@@ -23,9 +23,4 @@ std::string RowsAsCsv(std::span<const boards::BoardRow> rows);
 /// when it gives nothing (the pinned item has no rank); pinned is true or false. Ends with a line break.
 std::string BoardAsJson(const CatalogueBoard& board, const boards::BoardOutcome& outcome);
 
-/// "up", "down", "same" or empty.
-std::string_view TrendName(boards::Trend trend);
-/// "新", "热" or empty.
-std::string_view MarkText(boards::Mark mark);
-
 } // namespace tovalen::cli

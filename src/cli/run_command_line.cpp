@@ -7,10 +7,11 @@
 #include "boards/fetch_board.h"
 #include "cli/board_choice.h"
 #include "cli/command_line.h"
+#include "cli/history_writers.h"
 #include "cli/row_writers.h"
 #include "cli/standard_output.h"
 #include "history/board_snapshot.h"
-#include "history/history_format.h"
+#include "history/history_path.h"
 #include "history/history_store.h"
 
 namespace tovalen::cli {
@@ -77,14 +78,14 @@ void RecordInHistory(int boardId, const boards::BoardOutcome& outcome) {
         WriteMessage(recorded.message);
 }
 
-int RunPrint(const CommandLine& line, const BoardFetcher& fetch) {
+int RunPrint(const CommandLine& line) {
     int usage = ExitSuccess;
     const std::optional<CatalogueBoard> chosen = line.board ? ChosenBoard(*line.board, usage) : RealtimeBoard();
     if (!chosen)
         return usage;
     const CatalogueBoard& board = *chosen;
 
-    const boards::BoardOutcome outcome = fetch(board.boardId, line.fetch);
+    const boards::BoardOutcome outcome = boards::FetchBoard(board.boardId, line.fetch);
     // The status line says why there are no rows; beside rows it tells of a download that failed part way.
     if (outcome.rows.empty()) {
         WriteMessage(board.Label() + ": " + (outcome.statusLine.empty() ? "no rows" : outcome.statusLine));
@@ -111,18 +112,6 @@ int RunPrint(const CommandLine& line, const BoardFetcher& fetch) {
     return status;
 }
 
-history::OutputFormat HistoryFormat(OutputFormat format) {
-    switch (format) {
-    case OutputFormat::Csv:
-        return history::OutputFormat::Csv;
-    case OutputFormat::Json:
-        return history::OutputFormat::Json;
-    case OutputFormat::Tsv:
-        break;
-    }
-    return history::OutputFormat::Tsv;
-}
-
 int RunHistory(const CommandLine& line) {
     std::optional<int> boardId;
     std::string onBoard;
@@ -145,7 +134,7 @@ int RunHistory(const CommandLine& line) {
         WriteMessage("no history of '" + line.keyword + "'" + onBoard);
         return ExitFailure;
     }
-    return Emit(history::FormatHistory(line.keyword, result.points, HistoryFormat(line.format)));
+    return Emit(FormatHistory(line.keyword, result.points, line.format));
 }
 
 int RunPruneHistory(const CommandLine& line) {
@@ -170,7 +159,7 @@ int RunPruneHistory(const CommandLine& line) {
 
 } // namespace
 
-int RunCommandLine(std::span<const std::string> arguments, const BoardFetcher& fetch) {
+int RunCommandLine(std::span<const std::string> arguments) {
     IgnoreBrokenPipeSignal();
     const ParsedCommandLine parsed =
         ParseCommandLine(arguments, [](const char* name) -> const char* { return std::getenv(name); });
@@ -180,7 +169,7 @@ int RunCommandLine(std::span<const std::string> arguments, const BoardFetcher& f
     const CommandLine& line = parsed.line;
     switch (line.command) {
     case Command::Print:
-        return RunPrint(line, fetch);
+        return RunPrint(line);
     case Command::History:
         return RunHistory(line);
     case Command::PruneHistory:

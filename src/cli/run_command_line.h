@@ -2,11 +2,8 @@
 // The program with arguments: reads the command line, runs the command and returns the exit status. It
 // needs no display and never starts a GUI application, touches the clipboard or opens a window.
 
-#include <functional>
 #include <span>
 #include <string>
-
-#include "boards/fetch_board.h"
 
 namespace tovalen::cli {
 
@@ -17,13 +14,10 @@ inline constexpr int ExitSuccess = 0; ///< rows (or the asked-for text) were pri
 inline constexpr int ExitFailure = 1;
 inline constexpr int ExitUsage = 2; ///< an unknown option or board, or a value that does not fit
 
-/// Fetches one board: boards::FetchBoard, or the same through the module that holds it.
-using BoardFetcher = std::function<boards::BoardOutcome(int boardId, const boards::FetchOptions& options)>;
-
 /// Runs the command that `arguments` (the program name left out) ask for, writing to standard output and
 /// standard error; returns the exit status. A reader that closes the output early (`| head -3`) ends the
-/// run quietly with status 0. Reads the environment variables of command_line.h;
-/// `fetch` is called only by the commands that fetch a board.
-int RunCommandLine(std::span<const std::string> arguments, const BoardFetcher& fetch);
+/// run quietly with status 0. Reads the environment variables of command_line.h. Only the commands that fetch
+/// a board load libcurl.
+int RunCommandLine(std::span<const std::string> arguments);
 
 } // namespace tovalen::cli

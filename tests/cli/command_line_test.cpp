@@ -1,5 +1,5 @@
 // The shipped program run as a child process: with arguments and without a display (usage errors, the
-// catalogue, help and version, output pipes that close early), and without arguments (the window).
+// catalogue, help and version, output pipes that close early), and without arguments (the window program).
 
 #include <chrono>
 #include <filesystem>
@@ -284,49 +284,98 @@ TEST(CommandLineDisplay, NoDisplayNeeded) {
     }
 }
 
-// Without arguments the program opens the window (loaded from the module beside it) and fetches the
-// real-time board, from the address that TOVALEN_BOARD_URL names.
+// Without arguments the program becomes the window program built beside it, which fetches the real-time
+// board from the address that TOVALEN_BOARD_URL names.
 TEST(ProgramWithoutArguments, OpensTheWindow) {
+    const std::filesystem::path window = std::filesystem::path(TOVALEN_BINARY).parent_path() / "tovalen-window";
+#ifndef TOVALEN_WINDOW_BUILT
+    if (!std::filesystem::exists(window))
+        GTEST_SKIP() << "the window program is not built (TOVALEN_BUILD_APP=OFF)";
+#endif
+    ASSERT_TRUE(std::filesystem::exists(window)) << window;
     SiteStandIn site;
     ASSERT_TRUE(site.Running());
     site.SetAnyPage(FixturePage("board-punctuation.html"));
-    testsupport::ChildProcess window({"env", "QT_QPA_PLATFORM=offscreen", "TOVALEN_BOARD_URL=" + site.BoardUrlPrefix(),
-                                      "TOVALEN_API_URL=" + site.ApiUrlPrefix(), TOVALEN_BINARY});
-    ASSERT_TRUE(window.Started());
+    testsupport::ChildProcess program({"env", "QT_QPA_PLATFORM=offscreen", "TOVALEN_BOARD_URL=" + site.BoardUrlPrefix(),
+                                       "TOVALEN_API_URL=" + site.ApiUrlPrefix(), TOVALEN_BINARY});
+    ASSERT_TRUE(program.Started());
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (site.Targets().empty() && window.Running() && std::chrono::steady_clock::now() < deadline)
+    while (site.Targets().empty() && program.Running() && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_EQ(site.Targets(), std::vector<std::string>{"/buzz?b=1"});
-    EXPECT_TRUE(window.Running());
+    EXPECT_TRUE(program.Running());
 }
 
-// A program without its modules still answers the commands that need neither, and says in one line why the
-// window cannot open or a board cannot be fetched. A bad address variable stops the window too.
-TEST(ProgramWithoutArguments, MissingModuleOrBadAddress) {
-    testsupport::TempDir folder;
-    ASSERT_TRUE(folder.Valid());
-    const std::filesystem::path lonely = folder.Path() / "tovalen";
+// A copy of the program in a folder of its own: the commands need nothing beside it. Without arguments it
+// runs the window program from beside it, else from the package's private folder, with no arguments and the
+// environment as it is; when neither can be run it says in one line what it tried. A bad address variable
+// stops it before any of that.
+TEST(ProgramWithoutArguments, FindsTheWindowProgramOrSaysWhereItLooked) {
+    testsupport::TempDir temp;
+    ASSERT_TRUE(temp.Valid());
+    // The program's own name for its folder, links resolved.
+    const std::filesystem::path root = std::filesystem::canonical(temp.Path());
+    const std::filesystem::path bin = root / "bin";
+    std::filesystem::create_directories(bin);
+    const std::filesystem::path lonely = bin / "tovalen";
     std::filesystem::copy_file(TOVALEN_BINARY, lonely);
+    const std::filesystem::path beside = bin / "tovalen-window";
+    const std::filesystem::path installed = (bin / TOVALEN_WINDOW_PROGRAM_DIR / "tovalen-window").lexically_normal();
 
-    const CapturedRun window = testsupport::RunCaptured({lonely.string()});
-    EXPECT_EQ(window.exitCode, 1);
-    EXPECT_EQ(window.err, "tovalen: the window cannot start: no tovalen-window.so beside the program or in " +
-                              std::string(TOVALEN_WINDOW_MODULE_DIR) + "\n");
     const CapturedRun version = testsupport::RunCaptured({lonely.string(), "--version"});
     EXPECT_EQ(version.exitCode, 0);
     EXPECT_EQ(version.out, "tovalen " TOVALEN_VERSION "\n");
     const CapturedRun history = testsupport::RunCaptured({lonely.string(), "--history", "故宫雪景"});
     EXPECT_EQ(history.exitCode, 1);
     EXPECT_EQ(history.err, "tovalen: no history of '故宫雪景'\n");
-    const CapturedRun print = testsupport::RunCaptured({lonely.string(), "--print"});
-    EXPECT_EQ(print.exitCode, 1);
-    EXPECT_EQ(print.out, "");
-    EXPECT_EQ(print.err, "tovalen: 实时热点: cannot fetch: no tovalen-fetch.so beside the program or in " +
-                             std::string(TOVALEN_WINDOW_MODULE_DIR) + "\n");
+    SiteStandIn site;
+    ASSERT_TRUE(site.Running());
+    site.SetAnyPage(FixturePage("board-punctuation.html"));
+    CaptureOptions atSite;
+    atSite.environment = SiteEnvironment(site);
+    const CapturedRun print = testsupport::RunCaptured({lonely.string(), "--print", "--no-record"}, atSite);
+    EXPECT_EQ(print.exitCode, 0) << print.err;
+    EXPECT_EQ(Lines(print.out).size(), 4u);
+
+    const CapturedRun missing = testsupport::RunCaptured({lonely.string()});
+    EXPECT_EQ(missing.exitCode, 1);
+    EXPECT_EQ(missing.out, "");
+    EXPECT_EQ(missing.err, "tovalen: the window cannot start: tried " + beside.string() +
+                               " (No such file or directory), " + installed.string() +
+                               " (No such file or directory)\n");
+
+    // A stand-in window program that tells how it was started.
+    const std::string script = "#!/bin/sh\necho \"$(basename \"$0\") $# $TOVALEN_BOARD_URL\"\n";
+    CaptureOptions addressed;
+    addressed.environment["TOVALEN_BOARD_URL"] = "http://127.0.0.1:9/buzz?b=";
+    const auto writeScript = [&script](const std::filesystem::path& file, std::filesystem::perms perms) {
+        std::filesystem::create_directories(file.parent_path());
+        std::ofstream(file) << script;
+        std::filesystem::permissions(file, perms);
+    };
+    const bool installedInside = installed.string().starts_with(root.string() + "/");
+    if (installedInside) {
+        writeScript(installed, std::filesystem::perms::owner_all);
+        const CapturedRun fromPackage = testsupport::RunCaptured({lonely.string()}, addressed);
+        EXPECT_EQ(fromPackage.exitCode, 0) << fromPackage.err;
+        EXPECT_EQ(fromPackage.out, "tovalen-window 0 http://127.0.0.1:9/buzz?b=\n");
+        std::filesystem::remove(installed);
+    }
+    writeScript(beside, std::filesystem::perms::owner_all);
+    const CapturedRun fromBeside = testsupport::RunCaptured({lonely.string()}, addressed);
+    EXPECT_EQ(fromBeside.exitCode, 0) << fromBeside.err;
+    EXPECT_EQ(fromBeside.out, "tovalen-window 0 http://127.0.0.1:9/buzz?b=\n");
+
+    // One that cannot be run is named with the reason.
+    std::filesystem::permissions(beside, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    const CapturedRun refused = testsupport::RunCaptured({lonely.string()});
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_EQ(refused.err, "tovalen: the window cannot start: tried " + beside.string() + " (Permission denied), " +
+                               installed.string() + " (No such file or directory)\n");
 
     CaptureOptions badAddress;
     badAddress.environment["TOVALEN_API_URL"] = "top.baidu.com/api/board?platform=pc&tab=";
-    const CapturedRun bad = RunTovalen({}, badAddress);
+    const CapturedRun bad = testsupport::RunCaptured({lonely.string()}, badAddress);
     EXPECT_EQ(bad.exitCode, 2);
     EXPECT_EQ(bad.err, "tovalen: TOVALEN_API_URL needs an address that starts with http:// or https://\n");
 }

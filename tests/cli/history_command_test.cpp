@@ -20,10 +20,9 @@
 namespace tovalen::cli {
 namespace {
 
-using history::Entry;
+using boards::Mark;
+using boards::Trend;
 using history::HistoryStore;
-using history::Mark;
-using history::Trend;
 using testsupport::CapturedRun;
 using testsupport::CaptureOptions;
 using testsupport::FixturePage;
@@ -102,11 +101,11 @@ TEST_F(HistoryCommandTest, PrintRecordsUnlessTold) {
 TEST_F(HistoryCommandTest, ExactOutput) {
     Record({
         MakeSnapshot(1, 1768478400, 100,
-                     {{3, "故宫雪景", Mark::Hot, 500000, Trend::Up}, {4, "别的", Mark::None, 1, Trend::Same}}),
-        MakeSnapshot(26, 1768478700, std::nullopt, {{7, "故宫雪景", Mark::None, std::nullopt, Trend::None}}),
-        MakeSnapshot(1, 1782876600, 200, {{0, "故宫雪景", Mark::None, std::nullopt, Trend::None}}),
-        MakeSnapshot(1, 1782877200, 300, {{1, "别的", Mark::None, 2, Trend::Down}}),
-        MakeSnapshot(1, 1782950400, 400, {{1, "故宫雪景", Mark::New, 4925107, Trend::Same}}),
+                     {{"3", "故宫雪景", Mark::Hot, "500000", Trend::Up}, {"4", "别的", Mark::None, "1", Trend::Same}}),
+        MakeSnapshot(26, 1768478700, std::nullopt, {{"7", "故宫雪景", Mark::None, "", Trend::None}}),
+        MakeSnapshot(1, 1782876600, 200, {{"置顶", "故宫雪景", Mark::None, "", Trend::None, true}}),
+        MakeSnapshot(1, 1782877200, 300, {{"1", "别的", Mark::None, "2", Trend::Down}}),
+        MakeSnapshot(1, 1782950400, 400, {{"1", "故宫雪景", Mark::New, "4925107", Trend::Same}}),
     });
     const std::optional<std::string> before = testsupport::ReadFileBytes(HistoryFile());
     ASSERT_TRUE(before);
@@ -175,7 +174,7 @@ TEST_F(HistoryCommandTest, NoHistoryExitsOne) {
     EXPECT_EQ(missing.err, "tovalen: no history of '故宫雪景'\n");
     EXPECT_FALSE(std::filesystem::exists(m_data.Path() / "tovalen"));
 
-    Record({MakeSnapshot(1, 1768478400, 100, {{1, "故宫雪景", Mark::None, 1, Trend::Same}})});
+    Record({MakeSnapshot(1, 1768478400, 100, {{"1", "故宫雪景", Mark::None, "1", Trend::Same}})});
     for (const std::vector<std::string>& arguments :
          {std::vector<std::string>{"--history", "故宫"}, {"--history", "故宫雪景", "--board", "26"}}) {
         SCOPED_TRACE(::testing::PrintToString(arguments));
@@ -190,7 +189,7 @@ TEST_F(HistoryCommandTest, NoHistoryExitsOne) {
 // A file that is not a database, or a history with a damaged page: --print still prints the board with
 // status 0 and says in one line that the history is unavailable; nothing changes the file by a byte.
 TEST_F(HistoryCommandTest, DamagedFileStaysAsItIs) {
-    Record({MakeSnapshot(1, 1768478400, 100, {{1, "故宫雪景", Mark::None, 1, Trend::Same}})});
+    Record({MakeSnapshot(1, 1768478400, 100, {{"1", "故宫雪景", Mark::None, "1", Trend::Same}})});
     const std::string valid = testsupport::ReadFileBytes(HistoryFile()).value_or("");
     ASSERT_GE(valid.size(), 8192u);
     std::string damagedPage = valid;
@@ -242,9 +241,9 @@ TEST_F(HistoryCommandTest, PruneRemovesOldSnapshots) {
         std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now()).time_since_epoch().count();
     const std::int64_t day = 86400;
     Record({
-        MakeSnapshot(1, now - 10 * day, 1, {{1, "故宫雪景", Mark::None, 3, Trend::Same}}),
-        MakeSnapshot(1, now - 5 * day, 2, {{2, "故宫雪景", Mark::None, 2, Trend::Down}}),
-        MakeSnapshot(1, now - 1 * day, 3, {{1, "故宫雪景", Mark::None, 1, Trend::Up}}),
+        MakeSnapshot(1, now - 10 * day, 1, {{"1", "故宫雪景", Mark::None, "3", Trend::Same}}),
+        MakeSnapshot(1, now - 5 * day, 2, {{"2", "故宫雪景", Mark::None, "2", Trend::Down}}),
+        MakeSnapshot(1, now - 1 * day, 3, {{"1", "故宫雪景", Mark::None, "1", Trend::Up}}),
     });
 
     const CapturedRun week = Run({"--prune-history", "7"});
