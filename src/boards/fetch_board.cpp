@@ -36,6 +36,7 @@ Download Get(const Requester& request, const std::string& url, const FetchOption
     requestOptions.proxy = options.proxy;
     requestOptions.proxyUser = options.proxyUser;
     requestOptions.proxyPassword = options.proxyPassword;
+    requestOptions.stop = options.stop;
     Download download;
     download.page = request(url, requestOptions, download.result);
     return download;

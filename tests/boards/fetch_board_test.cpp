@@ -370,8 +370,8 @@ TEST_F(FetchBoardTest, OldSitePageCutShortShowsWhatArrivedAndKeepsTheClipboard) 
     }
 }
 
-// A stop ends the fetch between its steps: no request follows, and the outcome has no rows, effects or status
-// line. The same fetch without a stop goes on to the endpoint.
+// A stop ends the fetch: a download that waits on a silent server returns at once, no request follows, and the
+// outcome has no rows, effects or status line. The same fetch without a stop goes on to the endpoint.
 TEST_F(FetchBoardTest, StoppedFetchRequestsNothingMoreAndSaysNothing) {
     m_today.Set(Endpoint("realtime"), {200, FixturePage("today-realtime.json"), "application/json"});
     struct Case {
@@ -385,6 +385,7 @@ TEST_F(FetchBoardTest, StoppedFetchRequestsNothingMoreAndSaysNothing) {
         {"not stopped", false, false, false, 1},
         {"stopped before", true, false, false, 0},
         {"stopped while the old site answers", false, true, false, 1},
+        {"stopped while the old site keeps silent", false, true, true, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
