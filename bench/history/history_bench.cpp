@@ -14,7 +14,7 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
-#include "history/history_format.h"
+#include "cli/history_writers.h"
 #include "history/history_store.h"
 #include "history_year.h"
 
@@ -177,7 +177,7 @@ void HistoryCommand(benchmark::State& state, const std::string& path, const std:
     for (auto _ : state) {
         history::HistoryStore store(path, history::HistoryStore::Mode::ReadOnly);
         const history::HistoryResult result = store.KeywordHistory(keyword);
-        const std::string text = history::HistoryAsTsv(result.points);
+        const std::string text = cli::HistoryAsTsv(result.points);
         bytes = text.size();
         benchmark::DoNotOptimize(text.data());
     }

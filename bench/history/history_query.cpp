@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "history/history_format.h"
+#include "cli/history_writers.h"
 #include "history/history_store.h"
 
 int main(int argc, char** argv) {
@@ -33,7 +33,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s\n", result.outcome.message.c_str());
         return 2;
     }
-    const std::string text = HistoryAsTsv(result.points);
+    const std::string text = tovalen::cli::HistoryAsTsv(result.points);
     std::fwrite(text.data(), 1, text.size(), stdout);
     return result.points.empty() ? 1 : 0;
 }

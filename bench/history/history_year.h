@@ -3,13 +3,16 @@
 // keywords and one pinned item per snapshot, about 1.25 new keywords per snapshot (some of them returning
 // ones), neighbours trading places, indices falling with the rank, a new pinned item every day.
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <deque>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "boards/board_row.h"
 #include "history/snapshot.h"
 
 namespace tovalen::bench {
@@ -38,14 +41,24 @@ public:
         const std::int64_t at = YearStart + m_count * 600;
         snapshot.fetchedAt = std::chrono::sys_seconds(std::chrono::seconds(at));
         snapshot.siteUpdateTime = at - Uniform(5, 300);
-        snapshot.entries.push_back(
-            {0, m_pinned.text, history::Mark::None, 7'900'000 + Uniform(0, 99'999), history::Trend::Same});
+        boards::BoardRow pinned;
+        pinned.rank = boards::PinnedRank;
+        pinned.keyword = m_pinned.text;
+        pinned.index = std::to_string(7'900'000 + Uniform(0, 99'999));
+        pinned.trend = boards::Trend::Same;
+        pinned.pinned = true;
+        snapshot.entries.push_back(std::move(pinned));
         for (int i = 0; i < 50; ++i) {
             Keyword& keyword = m_board[static_cast<std::size_t>(i)];
             const std::int64_t index =
                 std::max<std::int64_t>(100'000, 7'800'000 - i * 150'000 + Uniform(-50'000, 50'000));
-            const history::Mark mark = keyword.age++ < 6 && keyword.isNew ? history::Mark::New : keyword.mark;
-            snapshot.entries.push_back({i + 1, keyword.text, mark, index, history::Trend::Same});
+            boards::BoardRow row;
+            row.rank = std::to_string(i + 1);
+            row.keyword = keyword.text;
+            row.mark = keyword.age++ < 6 && keyword.isNew ? boards::Mark::New : keyword.mark;
+            row.index = std::to_string(index);
+            row.trend = boards::Trend::Same;
+            snapshot.entries.push_back(std::move(row));
         }
         ++m_count;
         return snapshot;
@@ -54,7 +67,7 @@ public:
 private:
     struct Keyword {
         std::string text;
-        history::Mark mark = history::Mark::None;
+        boards::Mark mark = boards::Mark::None;
         bool isNew = false;
         int age = 0;
     };
@@ -76,7 +89,7 @@ private:
             text += static_cast<char>(0x80 | (code & 0x3F));
         }
         Keyword keyword{std::move(text)};
-        keyword.mark = Uniform(0, 99) < 15 ? history::Mark::Hot : history::Mark::None;
+        keyword.mark = Uniform(0, 99) < 15 ? boards::Mark::Hot : boards::Mark::None;
         keyword.isNew = Uniform(0, 99) < 30;
         return keyword;
     }
