@@ -86,16 +86,11 @@ for file in "${expected[@]}"; do
 done
 [ -x /usr/bin/tovalen ] || fail "/usr/bin/tovalen is not executable"
 ! ldd /usr/bin/tovalen | grep 'not found' || fail "/usr/bin/tovalen misses libraries"
-# The window, fetching a board and the history dialog are modules that /usr/bin/tovalen (or the window) loads
-# only when they are needed; each comes with its source file, and none may miss a library.
-for source_and_module in window_module.cpp:tovalen-window.so fetch_module.cpp:tovalen-fetch.so \
-                         history_module.cpp:tovalen-history.so; do
-    source_file="${source_and_module%%:*}" name="${source_and_module##*:}"
-    [ -f "src/app/$source_file" ] || continue
-    module="$(grep -E "/${name//./\\.}\$" <<<"$files" || true)"
-    [ -n "$module" ] && [ -s "$module" ] || fail "the package lacks the module $name"
-    ! ldd "$module" | grep 'not found' || fail "$module misses libraries"
-done
+# The window program lives in the package's private folder, where /usr/bin/tovalen finds it.
+window="$(grep -E '/tovalen/tovalen-window$' <<<"$files" || true)"
+[ -n "$window" ] && [ -x "$window" ] || fail "the package lacks the window program tovalen-window"
+! ldd "$window" | grep 'not found' || fail "$window misses libraries"
+! ldd /usr/bin/tovalen | grep -q 'libQt' || fail "/usr/bin/tovalen links Qt"
 desktop-file-validate /usr/share/applications/tovalen.desktop || fail "the desktop entry is not valid"
 grep -qx 'Icon=tovalen' /usr/share/applications/tovalen.desktop || fail "the desktop entry names another icon"
 

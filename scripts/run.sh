@@ -7,4 +7,4 @@ cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh run
 cmake --preset app
 cmake --build --preset app
-exec ./build/app/src/app/tovalen "$@"
+exec ./build/app/bin/tovalen "$@"

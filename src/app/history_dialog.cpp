@@ -15,6 +15,7 @@
 #include <QVBoxLayout>
 #include <QValueAxis>
 
+#include "boards/board_catalogue.h"
 #include "history/board_snapshot.h"
 
 namespace tovalen::app {
@@ -170,15 +171,14 @@ HistoryDialog::HistoryDialog(const QString& keyword, const QString& boardCaption
 // The dialog reads with a connection of its own: in WAL mode a reader never waits for the refreshes' writes,
 // and it waits only a moment for another program that holds the whole file, so the UI thread is never held
 // up for long.
-std::string ShowKeywordHistory(QWidget* parent, const std::string& historyPath, const QString& keyword, int boardId) {
+void ShowKeywordHistory(QWidget* parent, const std::string& historyPath, const QString& keyword, int boardId) {
     const std::string text = keyword.toStdString();
     history::HistoryStore reader(historyPath, history::HistoryStore::Mode::ReadOnly, HistoryReadTimeout);
-    const std::string board = history::BoardName(boardId);
+    const std::string board = boards::QualifiedBoardName(boardId);
     auto* dialog =
         new HistoryDialog(keyword, QString::fromUtf8(board.data(), static_cast<qsizetype>(board.size())),
                           reader.KeywordHistory(text, boardId), reader.KeywordSummary(text, boardId), parent);
     dialog->show();
-    return {};
 }
 
 } // namespace tovalen::app

@@ -22,9 +22,9 @@ public:
 };
 
 /// Reads the history of `keyword` on board `boardId` from the file at `historyPath` with a read-only
-/// connection of its own and shows it in a HistoryDialog, a child of `parent`. Always shows a dialog (a file
-/// that cannot be read is its one line of text), so the returned text is empty.
-std::string ShowKeywordHistory(QWidget* parent, const std::string& historyPath, const QString& keyword, int boardId);
+/// connection of its own and shows it in a HistoryDialog, a child of `parent`. Always shows a dialog: a file
+/// that cannot be read is its one line of text.
+void ShowKeywordHistory(QWidget* parent, const std::string& historyPath, const QString& keyword, int boardId);
 
 /// The rank label of `rank`: "置顶" for the pinned item (0), else the number.
 QString RankLabel(int rank);

@@ -1,31 +1,22 @@
 #include "app/main_window.h"
 
 #include <QApplication>
-#include <QClipboard>
 #include <QCloseEvent>
 #include <QContextMenuEvent>
-#include <QCursor>
-#include <QDesktopServices>
 #include <QGuiApplication>
-#include <QHeaderView>
 #include <QLabel>
-#include <QMenu>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QScreen>
 #include <QShortcut>
 #include <QStatusBar>
-#include <QTableWidget>
 #include <QTimer>
 #include <QTreeWidget>
-#include <QUrl>
 #include <QWindow>
 
-#include "app/cell_colour_delegate.h"
-#include "app/refresh_delivery.h"
-#include "app/refresh_worker.h"
-#include "app/search_address.h"
-#include "history/history_store.h"
+#include "app/board_refresher.h"
+#include "app/rank_list_view.h"
+#include "boards/board_catalogue.h"
 #include "text/gbk_codec.h"
 
 namespace tovalen::app {
@@ -33,7 +24,6 @@ namespace tovalen::app {
 using namespace Qt::StringLiterals;
 using boards::BoardCatalogue;
 using boards::BoardNode;
-using boards::RefreshBuffer;
 
 namespace {
 
@@ -49,17 +39,9 @@ QString FromUtf8(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-// The program's texts are GBK; text from today's ranking site is GB18030, which decodes GBK alike.
+// The old site's pages, messages and clipboard texts are GBK.
 QString FromGbk(std::string_view text) {
     return QString::fromStdU16String(text::DecodeGb18030(text));
-}
-
-// The clipboard "took" the text when reading it back gives the same text; a platform without a usable
-// clipboard keeps its old content.
-bool SetClipboardText(const QString& text) {
-    QClipboard* clipboard = QGuiApplication::clipboard();
-    clipboard->setText(text);
-    return clipboard->text() == text;
 }
 
 void SetViewColours(QWidget* view, const QColor& text, const QColor& base) {
@@ -71,11 +53,9 @@ void SetViewColours(QWidget* view, const QColor& text, const QColor& base) {
 
 } // namespace
 
-MainWindow::MainWindow(boards::SiteAddresses site, WindowServices services)
+MainWindow::MainWindow(boards::SiteAddresses site)
     : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                           Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint)
-    , m_services(services)
-    , m_urlOpener([](const QUrl& url) { QDesktopServices::openUrl(url); }) {
+                           Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint) {
     setObjectName(u"mainWindow"_s);
     m_fetchOptions.site = std::move(site);
     // Named after the real-time board, which OnMainWindowCreated fetches.
@@ -84,7 +64,8 @@ MainWindow::MainWindow(boards::SiteAddresses site, WindowServices services)
 
     // Children in this order make Tab go from the tree to the list and back.
     BuildBoardTree();
-    BuildRankList();
+    m_rankList = new RankListView(*this, this);
+    m_rankList->setGeometry(RankListGeometry);
 
     m_statusBar = new QStatusBar(this);
     m_statusBar->setObjectName(u"statusBar"_s);
@@ -94,7 +75,8 @@ MainWindow::MainWindow(boards::SiteAddresses site, WindowServices services)
     m_statusText->setObjectName(u"statusText"_s);
     m_statusBar->addWidget(m_statusText, 1);
 
-    BuildKeywordMenu();
+    m_keywordMenu = new KeywordMenu(*m_rankList, this);
+    connect(m_keywordMenu, &KeywordMenu::statusText, this, &MainWindow::SetStatusText);
 
     // Esc without modifiers closes the window wherever the focus is in it; Ctrl, Shift or Alt with Esc
     // is another key sequence and does nothing.
@@ -111,17 +93,17 @@ MainWindow::MainWindow(boards::SiteAddresses site, WindowServices services)
     m_rankList->installEventFilter(this);
     m_rankList->viewport()->installEventFilter(this);
 
-    m_delivery = std::make_shared<RefreshDelivery>(
-        this, [this](std::uint64_t request, const boards::BoardOutcome& result, const std::string& historyLine) {
-            ApplyRefresh(request, result, historyLine);
-        });
+    m_refresher =
+        new BoardRefresher([this](std::uint64_t request, const boards::BoardOutcome& outcome,
+                                  const std::string& historyLine) { ApplyRefresh(request, outcome, historyLine); },
+                           this);
 
     CentreOnScreen();
 }
 
 MainWindow::~MainWindow() {
-    // Workers that finish later must not post to a window that is gone.
-    m_delivery->Close();
+    // The workers end before the widgets that their results would reach.
+    m_refresher->Stop();
 }
 
 void MainWindow::BuildBoardTree() {
@@ -165,55 +147,6 @@ void MainWindow::BuildBoardTree() {
     m_boardTree->setCurrentItem(selected);
 
     ShowSelectionOnlyWithFocus(false);
-}
-
-void MainWindow::BuildRankList() {
-    m_rankList = new QTableWidget(0, RefreshBuffer::ColumnCount, this);
-    m_rankList->setObjectName(u"rankList"_s);
-    m_rankList->setGeometry(RankListGeometry);
-    m_rankList->setHorizontalHeaderLabels({u"排名"_s, u"关键词"_s, u"新"_s, u"搜索指数"_s, u"升降"_s});
-    const int widths[RefreshBuffer::ColumnCount] = {40, 120, 25, 70, 40};
-    QHeaderView* header = m_rankList->horizontalHeader();
-    header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    header->setHighlightSections(false);
-    header->setSectionsMovable(false);
-    header->setStretchLastSection(false);
-    // The style's minimum would widen the 25-pixel column of the new mark.
-    header->setMinimumSectionSize(10);
-    for (int column = 0; column < RefreshBuffer::ColumnCount; ++column)
-        m_rankList->setColumnWidth(column, widths[column]);
-    // Header clicks stay pressable but do nothing: no sorting, and with whole-row selection a header
-    // click selects no column.
-    m_rankList->setSortingEnabled(false);
-    m_rankList->verticalHeader()->hide();
-    m_rankList->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    m_rankList->verticalHeader()->setDefaultSectionSize(m_rankList->fontMetrics().height() + 4);
-    m_rankList->setShowGrid(true);
-    m_rankList->setWordWrap(false);
-    m_rankList->setCornerButtonEnabled(false);
-    m_rankList->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_rankList->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_rankList->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_rankList->setTabKeyNavigation(false);
-    SetViewColours(m_rankList, Qt::black, Qt::white);
-
-    m_rankListControl = std::make_unique<QtListControl>(this, m_rankList);
-}
-
-void MainWindow::BuildKeywordMenu() {
-    m_keywordMenu = new QMenu(this);
-    m_keywordMenu->setObjectName(u"keywordMenu"_s);
-    QAction* copy = m_keywordMenu->addAction(u"复制热点词(&C)"_s, this, &MainWindow::CopyKeyword);
-    copy->setObjectName(u"copyKeywordAction"_s);
-    m_keywordMenu->addSeparator();
-    QAction* web = m_keywordMenu->addAction(u"百度搜索热点词(&E)"_s, this, &MainWindow::OpenWebSearch);
-    web->setObjectName(u"webSearchAction"_s);
-    QAction* microblog = m_keywordMenu->addAction(u"微博搜索热点词(&B)"_s, this, &MainWindow::OpenMicroblogSearch);
-    microblog->setObjectName(u"microblogSearchAction"_s);
-    m_keywordMenu->addSeparator();
-    m_historyAction = m_keywordMenu->addAction(u"历史走势(&H)"_s, this, &MainWindow::ShowKeywordHistory);
-    m_historyAction->setObjectName(u"historyAction"_s);
-    m_historyAction->setEnabled(false);
 }
 
 // The outer frame is centred when the platform knows the frame before the first show; otherwise (X11
@@ -262,8 +195,7 @@ void MainWindow::PickBoard() {
     const int boardId = node->data(0, BoardIdRole).toInt();
     if (boardId == 0)
         return;
-    m_rankList->setRowCount(0);
-    SetViewColours(m_rankList, Qt::black, m_rankList->palette().color(QPalette::Base));
+    m_rankList->Clear();
     // A pick before the first paint comes after the real-time board's refresh, as the created event asked
     // for that one first.
     StartPendingFirstRefresh();
@@ -281,54 +213,34 @@ void MainWindow::StartPendingFirstRefresh() {
 void MainWindow::StartRefresh() {
     // Any refresh of the current board is the one the created event asked for, if that is still pending.
     m_firstRefreshPending = false;
+    m_keywordMenu->SetBoard(m_currentBoardId);
     // A newer request makes every older one stale: its rows, colours and clipboard text are dropped
     // when they arrive, so two boards never mix in the list.
-    ++m_latestRequest;
-    StartRefreshWorker(m_services.fetchBoard, m_currentBoardId, m_fetchOptions, m_latestRequest, m_delivery, m_history);
+    m_refresher->Start(m_currentBoardId, m_fetchOptions, m_history);
 }
 
 // Before the first refresh there is no board to show again.
 void MainWindow::RefreshShownBoard() {
     if (m_currentBoardId <= 0)
         return;
-    m_rankList->setRowCount(0);
-    SetViewColours(m_rankList, Qt::black, m_rankList->palette().color(QPalette::Base));
+    m_rankList->Clear();
     StartRefresh();
+}
+
+std::uint64_t MainWindow::LatestRequest() const {
+    return m_refresher->Latest();
 }
 
 void MainWindow::ApplyRefresh(std::uint64_t request, const boards::BoardOutcome& outcome,
                               const std::string& historyLine) {
-    if (request != m_latestRequest) {
+    if (request != m_refresher->Latest()) {
         emit refreshDelivered(request, false);
         return;
     }
-    const RefreshBuffer& result = outcome.list;
-    // The rows go to the list that the pick emptied, all in one step with the list's updates off.
-    m_rankList->setUpdatesEnabled(false);
-    for (const RefreshBuffer::Row& cells : result.Rows()) {
-        const int row = m_rankList->rowCount();
-        m_rankList->insertRow(row);
-        for (int column = 0; column < RefreshBuffer::ColumnCount; ++column)
-            m_rankList->setItem(row, column, new QTableWidgetItem(FromGbk(cells[static_cast<std::size_t>(column)])));
-    }
-    for (const RefreshBuffer::ColourCall& call : result.ColourCalls())
-        listcolour::SetCellColour(*this, *m_rankListControl, call.row, call.column, call.textColour);
-    m_rankList->setUpdatesEnabled(true);
-
-    if (const auto& text = result.ClipboardText())
+    m_rankList->ShowRows(outcome.rows, outcome.effects.strayColours);
+    if (const auto& text = outcome.effects.clipboardText)
         SetClipboardText(FromGbk(*text));
-
-    // The box does not block: it needs no nested event loop inside this apply (which a later result
-    // could re-enter) and, as the box of the original design had no owner, the window stays usable.
-    for (const RefreshBuffer::Message& message : result.Messages()) {
-        auto* box = new QMessageBox(QMessageBox::Critical, FromGbk(message.caption), FromGbk(message.text),
-                                    QMessageBox::Ok, this);
-        box->setObjectName(u"errorMessage"_s);
-        box->setAttribute(Qt::WA_DeleteOnClose);
-        box->setWindowModality(Qt::NonModal);
-        box->show();
-        m_errorMessage = box;
-    }
+    ShowErrorMessages(outcome.effects);
 
     // A refresh that ends without rows, or whose download failed, says why; so does one that the history
     // could not keep. One that went well leaves the status bar alone, but takes away the line of an earlier
@@ -342,88 +254,35 @@ void MainWindow::ApplyRefresh(std::uint64_t request, const boards::BoardOutcome&
     emit refreshDelivered(request, true);
 }
 
+// The box does not block: it needs no nested event loop inside an apply (which a later result could
+// re-enter) and, as the box of the original design had no owner, the window stays usable.
+void MainWindow::ShowErrorMessages(const boards::PageEffects& effects) {
+    for (const boards::Message& message : effects.messages) {
+        auto* box = new QMessageBox(QMessageBox::Critical, FromGbk(message.caption), FromGbk(message.text),
+                                    QMessageBox::Ok, this);
+        box->setObjectName(u"errorMessage"_s);
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->setWindowModality(Qt::NonModal);
+        box->show();
+        m_errorMessage = box;
+    }
+}
+
 bool MainWindow::InstallCellColourDraw() {
-    if (m_cellColourDelegate)
-        return true;
-    m_ownRankListDelegate = m_rankList->itemDelegate();
-    m_cellColourDelegate = new CellColourDelegate(m_rankListControl->Identity(), m_rankList);
-    m_rankList->setItemDelegate(m_cellColourDelegate);
-    return true;
-}
-
-void MainWindow::ShowKeywordMenu() {
-    m_keywordMenu->popup(QCursor::pos() + QPoint(3, 3));
-}
-
-// Below the selected row's keyword, scrolled into view first; at the list's top left corner when no row is
-// selected.
-void MainWindow::ShowKeywordMenuAtSelectedRow() {
-    QPoint at;
-    if (const QTableWidgetItem* keyword = m_rankList->item(SelectedRow(), 1)) {
-        m_rankList->scrollToItem(keyword);
-        at = m_rankList->visualItemRect(keyword).bottomLeft();
-    }
-    m_keywordMenu->popup(m_rankList->viewport()->mapToGlobal(at));
-}
-
-int MainWindow::SelectedRow() const {
-    const QItemSelectionModel* selection = m_rankList->selectionModel();
-    for (int row = 0; row < m_rankList->rowCount(); ++row) {
-        if (selection->isRowSelected(row, QModelIndex()))
-            return row;
-    }
-    return -1;
+    return m_rankList->InstallCellColourDraw();
 }
 
 QString MainWindow::SelectedKeyword() const {
-    const int row = SelectedRow();
-    const QTableWidgetItem* item = row < 0 ? nullptr : m_rankList->item(row, 1);
-    return item ? item->text() : QString();
-}
-
-void MainWindow::CopyKeyword() {
-    const QString keyword = SelectedKeyword();
-    if (SetClipboardText(keyword))
-        SetStatusText(u"复制热点词["_s + keyword + u"]成功。"_s);
-}
-
-void MainWindow::OpenWebSearch() {
-    const QString keyword = SelectedKeyword();
-    m_urlOpener(WebSearchAddress(keyword));
-    SetStatusText(u"已打开百度搜索["_s + keyword + u"]，请在浏览器查看。"_s);
-}
-
-void MainWindow::OpenMicroblogSearch() {
-    const QString keyword = SelectedKeyword();
-    m_urlOpener(MicroblogSearchAddress(keyword));
-    SetStatusText(u"已打开微博搜索["_s + keyword + u"]，请在浏览器查看。"_s);
-}
-
-// The dialog is built where the history dialog lives; a program that cannot load it says so in the status bar.
-void MainWindow::ShowKeywordHistory() {
-    if (!m_history || SelectedRow() < 0 || m_services.showKeywordHistory == nullptr)
-        return;
-    if (const std::string problem =
-            m_services.showKeywordHistory(this, m_history->path(), SelectedKeyword(), m_currentBoardId);
-        !problem.empty())
-        SetStatusText(FromUtf8(problem));
+    return m_rankList->SelectedKeyword();
 }
 
 void MainWindow::SetHistory(std::shared_ptr<history::HistoryStore> store) {
-    m_history = std::move(store);
-    m_historyAction->setEnabled(m_history != nullptr);
-}
-
-// A double-click where no row is selected (an empty list, before any row was chosen) copies nothing: it
-// would silently replace what the user had on the clipboard with an empty text.
-void MainWindow::CopyKeywordQuietly() {
-    if (SelectedRow() >= 0)
-        SetClipboardText(SelectedKeyword());
+    m_history = store;
+    m_keywordMenu->SetHistory(std::move(store));
 }
 
 void MainWindow::SetUrlOpener(UrlOpener opener) {
-    if (opener)
-        m_urlOpener = std::move(opener);
+    m_keywordMenu->SetUrlOpener(std::move(opener));
 }
 
 void MainWindow::SetStatusText(const QString& text) {
@@ -446,12 +305,11 @@ void MainWindow::ShowSelectionOnlyWithFocus(bool focused) {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
+    // The downloads end now and their workers are joined: the window goes at once, and nothing runs on
+    // after it.
+    m_refresher->Stop();
     // The colour hook goes first; whatever the list paints afterwards is in its own colours.
-    if (m_cellColourDelegate) {
-        m_rankList->setItemDelegate(m_ownRankListDelegate);
-        m_cellColourDelegate->deleteLater();
-        m_cellColourDelegate = nullptr;
-    }
+    m_rankList->RemoveCellColourDraw();
     if (m_errorMessage)
         m_errorMessage->close();
     QWidget::closeEvent(event);
@@ -468,13 +326,13 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
         // The tree's own handling (opening or closing a category) goes on afterwards.
         PickBoard();
     } else if (watched == m_rankList->viewport() && type == QEvent::MouseButtonDblClick) {
-        CopyKeywordQuietly();
+        m_keywordMenu->CopyKeywordQuietly();
     } else if ((watched == m_rankList || watched == m_rankList->viewport()) && type == QEvent::ContextMenu) {
         // The menu key sends its event to the list itself, a right-click to its viewport.
         if (static_cast<const QContextMenuEvent*>(event)->reason() == QContextMenuEvent::Keyboard)
-            ShowKeywordMenuAtSelectedRow();
+            m_keywordMenu->PopUpAtSelectedRow();
         else
-            ShowKeywordMenu();
+            m_keywordMenu->PopUpAtPointer();
         return true;
     }
     return QWidget::eventFilter(watched, event);

@@ -5,7 +5,7 @@
 #include "boards/site_addresses.h"
 #include "cli/run_command_line.h"
 #include "cli/standard_output.h"
-#include "cli/window_program.h"
+#include "cli/window_launch.h"
 
 // With arguments the command line answers; without, the window program takes this process over. libcurl is
 // opened only by the commands that fetch a board, so the command line starts quickly, runs without a display

@@ -10,17 +10,6 @@
 #include <string>
 #include <vector>
 
-#if defined(__SANITIZE_ADDRESS__)
-#define TOVALEN_LEAK_CHECK 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define TOVALEN_LEAK_CHECK 1
-#endif
-#endif
-#if TOVALEN_LEAK_CHECK
-#include <sanitizer/lsan_interface.h>
-#endif
-
 #include <QApplication>
 #include <QImage>
 #include <QSignalSpy>
@@ -34,6 +23,7 @@
 #include "support/board_page.h"
 #include "support/inks.h"
 #include "support/raw_test_server.h"
+#include "window_fixture.h"
 
 using namespace Qt::StringLiterals;
 using tovalen::app::MainWindow;
@@ -148,25 +138,10 @@ QString Cell(const QTableWidget* list, int row, int column) {
     return item ? item->text() : QString();
 }
 
-// The main window fetching from the slow server, started as the program starts it, shown and active.
-struct Fixture {
+// The shipped window fetching from the slow server.
+struct Fixture : tovalen::testsupport::WindowFixture {
     explicit Fixture(const std::string& prefix)
-        : window(tovalen::testsupport::SiteAt(prefix), tovalen::app::LinkedWindowServices())
-        , delivered(&window, &MainWindow::refreshDelivered) {
-        tree = window.findChild<QTreeWidget*>(u"boardTree"_s);
-        list = window.findChild<QTableWidget*>(u"rankList"_s);
-        window.OnMainWindowCreated();
-        window.show();
-        window.activateWindow();
-    }
-    bool Ready() { return tree && list && QTest::qWaitForWindowActive(&window); }
-
-    // A real double-click on the node, scrolled into view first, as the user would.
-    void DoubleClick(QTreeWidgetItem* node) {
-        tree->scrollToItem(node);
-        const QPoint at = tree->viewport()->mapTo(&window, tree->visualItemRect(node).center());
-        QTest::mouseDClick(window.windowHandle(), Qt::LeftButton, {}, at);
-    }
+        : WindowFixture(tovalen::testsupport::SiteAt(prefix)) {}
 
     // Picks boards of the catalogue other than the last one, in a fixed random order and a few ms apart,
     // with events processed between them: every third pick is a real double-click, the others select the
@@ -186,11 +161,6 @@ struct Fixture {
         }
         DoubleClick(BoardNode(tree, LastBoardId));
     }
-
-    MainWindow window;
-    QSignalSpy delivered;
-    QTreeWidget* tree = nullptr;
-    QTableWidget* list = nullptr;
 };
 
 } // namespace
@@ -224,19 +194,22 @@ void TestConcurrency::lastOfManyPicksIsShown() {
 
     f.PickInQuickSuccession();
     QCOMPARE(f.window.LatestRequest(), std::uint64_t{1 + Picks});
-    QTRY_COMPARE_WITH_TIMEOUT(f.delivered.count(), 1 + Picks, AllDelivered);
-    QCOMPARE(server.Requests(), 1 + Picks);
+    auto lastAt = [&] {
+        for (int i = 0; i < f.delivered.count(); ++i)
+            if (f.delivered.at(i).at(0).toULongLong() == 1 + Picks)
+                return i;
+        return -1;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(lastAt() >= 0, AllDelivered);
+    // Whatever was still downloading then has had time to come back.
+    QTest::qWait(MaxDelayMs + 1000);
+    QVERIFY(server.Requests() <= 1 + Picks);
 
-    // Nothing applied after the last pick's result: every later arrival was a stale one and was dropped.
-    // Earlier picks were still in flight when the last board answered, so some of them did arrive later.
-    int lastAt = -1;
-    for (int i = 0; i < f.delivered.count(); ++i)
-        if (f.delivered.at(i).at(0).toULongLong() == 1 + Picks)
-            lastAt = i;
-    QVERIFY(lastAt >= 0);
-    QCOMPARE(f.delivered.at(lastAt).at(1).toBool(), true);
-    QVERIFY2(lastAt < f.delivered.count() - 1, "no earlier refresh came back after the last one");
-    for (int i = lastAt + 1; i < f.delivered.count(); ++i)
+    // Each pick stopped the downloads before it, so most refreshes never came back; nothing applied after
+    // the last pick's result, and whatever came back later was stale and dropped.
+    QVERIFY2(f.delivered.count() < 1 + Picks, "the refreshes of earlier picks were not stopped");
+    QCOMPARE(f.delivered.at(lastAt()).at(1).toBool(), true);
+    for (int i = lastAt() + 1; i < f.delivered.count(); ++i)
         QCOMPARE(f.delivered.at(i).at(1).toBool(), false);
 
     QCOMPARE(f.window.windowTitle(), u"Tovalen  \u2014  体育热点"_s);
@@ -276,9 +249,9 @@ void TestConcurrency::lastOfManyPicksIsShown() {
     }
 }
 
-// The window goes away while most of 200 refreshes are still downloading; their results come back to a
-// delivery that was closed and are dropped without touching the freed window (the sanitizer builds see
-// any such touch).
+// The window goes away while refreshes are still downloading: closing it stops them and joins their workers,
+// so nothing of theirs runs on afterwards (the sanitizer builds would see a late touch of the freed window),
+// and no request starts after it.
 void TestConcurrency::closingWithRefreshesInFlight() {
     SlowBoardServer server;
     QVERIFY(server.Listening());
@@ -288,28 +261,10 @@ void TestConcurrency::closingWithRefreshesInFlight() {
         f.PickInQuickSuccession();
         QVERIFY(server.Answered() < 1 + Picks);
     }
-    QTRY_COMPARE_WITH_TIMEOUT(server.Answered(), 1 + Picks, AllDelivered);
-    // The workers scrape their pages and find the delivery closed; give them time to do so while events run.
-    QTest::qWait(1000);
+    const int requests = server.Requests();
+    QTest::qWait(MaxDelayMs + 1000);
+    QCOMPARE(server.Requests(), requests);
 }
 
-// The closing case leaves refreshes that end on their own, unknown to anyone, as in the program; so the
-// test program ends as the program does, with std::quick_exit, and no static object that a late worker
-// may still read is destroyed under it. The leak check that a normal exit would run is run first.
-int main(int argc, char** argv) {
-    int result = 0;
-    {
-        QApplication application(argc, argv);
-        QApplication::setAttribute(Qt::AA_Use96Dpi, true);
-        TestConcurrency test;
-        result = QTest::qExec(&test, argc, argv);
-    }
-#if TOVALEN_LEAK_CHECK
-    __lsan_do_leak_check();
-#endif
-    std::fflush(stdout);
-    std::fflush(stderr);
-    std::quick_exit(result);
-}
-
+QTEST_MAIN(TestConcurrency)
 #include "concurrency_test.moc"

@@ -10,8 +10,9 @@
 #include <QTest>
 
 #include "app/history_dialog.h"
+#include "dialog_labels.h"
 #include "history/history_store.h"
-#include "history_snapshots.h"
+#include "support/history_snapshots.h"
 
 using namespace Qt::Literals::StringLiterals;
 using namespace tovalen;
@@ -21,7 +22,7 @@ namespace {
 using testsupport::LabelText;
 using testsupport::Row;
 
-history::Snapshot Board(std::int64_t at, std::vector<history::Entry> entries) {
+history::Snapshot Board(std::int64_t at, std::vector<tovalen::boards::BoardRow> entries) {
     return testsupport::RealtimeSnapshot(at, std::move(entries));
 }
 

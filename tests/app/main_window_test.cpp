@@ -24,18 +24,17 @@
 #include "app/main_window.h"
 #include "board_page_server.h"
 #include "boards/board_catalogue.h"
-#include "boards/refresh_buffer.h"
 #include "listcolour/cell_colour_registry.h"
 #include "support/board_page.h"
 #include "support/closed_port.h"
 #include "support/inks.h"
 #include "support/pages.h"
 #include "text/gbk_text.h"
+#include "window_fixture.h"
 
 using namespace Qt::StringLiterals;
 using tovalen::app::MainWindow;
 using tovalen::boards::BoardOutcome;
-using tovalen::boards::RefreshBuffer;
 using tovalen::testsupport::BoardPage;
 using tovalen::testsupport::BoardPageRow;
 using tovalen::testsupport::BoardPageServer;
@@ -94,50 +93,21 @@ std::vector<QStringList> ExpectedRows(const std::string& name) {
     return rows;
 }
 
-// The main window fetching from `prefix`, started as the program starts it, shown and active.
-struct Fixture {
+// The shipped window fetching from `prefix`.
+struct Fixture : tovalen::testsupport::WindowFixture {
     explicit Fixture(const std::string& prefix)
-        : window(tovalen::testsupport::SiteAt(prefix), tovalen::app::LinkedWindowServices())
-        , delivered(&window, &MainWindow::refreshDelivered) {
-        window.SetUrlOpener([this](const QUrl& url) { opened.push_back(url.toEncoded()); });
-        tree = Child<QTreeWidget>(window, "boardTree");
-        list = Child<QTableWidget>(window, "rankList");
-        status = Child<QLabel>(window, "statusText");
-        menu = Child<QMenu>(window, "keywordMenu");
-        window.OnMainWindowCreated();
-        window.show();
-        window.activateWindow();
-    }
-    bool Ready() { return tree && list && status && menu && QTest::qWaitForWindowActive(&window); }
-
-    // Mouse input through the window, as the platform delivers it: a double-click is press, release,
-    // and a second press that Qt turns into the double-click.
-    void Click(QWidget* viewport, QPoint at, Qt::MouseButton button = Qt::LeftButton) {
-        QTest::mouseClick(window.windowHandle(), button, {}, viewport->mapTo(&window, at));
-    }
-    void DoubleClick(QWidget* viewport, QPoint at) {
-        QTest::mouseDClick(window.windowHandle(), Qt::LeftButton, {}, viewport->mapTo(&window, at));
-    }
+        : WindowFixture(tovalen::testsupport::SiteAt(prefix)) {}
     void DoubleClickNode(int position) { DoubleClick(tree->viewport(), Centre(tree, NodeAt(tree, position))); }
-    QRect CellRect(int row, int column) const { return list->visualRect(list->model()->index(row, column)); }
-
-    MainWindow window;
-    QSignalSpy delivered;
-    std::vector<QByteArray> opened;
-    QTreeWidget* tree = nullptr;
-    QTableWidget* list = nullptr;
-    QLabel* status = nullptr;
-    QMenu* menu = nullptr;
 };
 
 // Fills the list through the window's own apply step, as a refresh that found these keywords would.
 void ShowKeywords(MainWindow& window, const std::vector<std::string>& keywords) {
     BoardOutcome outcome;
-    RefreshBuffer& result = outcome.list;
     for (const std::string& keyword : keywords) {
-        const int row = result.AppendRow();
-        result.SetCellText(row, 0, std::to_string(row + 1));
-        result.SetCellText(row, 1, Gbk(keyword));
+        tovalen::boards::BoardRow row;
+        row.rank = std::to_string(outcome.rows.size() + 1);
+        row.keyword = keyword;
+        outcome.rows.push_back(std::move(row));
     }
     window.ApplyRefresh(window.LatestRequest(), outcome);
 }
@@ -268,7 +238,7 @@ void TestMainWindow::startsWithFixedLayout() {
 void TestMainWindow::firstRefreshWaitsForFirstPaint() {
     BoardPageServer server;
     {
-        MainWindow window(server.Site(), tovalen::app::LinkedWindowServices());
+        MainWindow window(server.Site());
         QSignalSpy painted(&window, &MainWindow::firstPainted);
         window.OnMainWindowCreated();
         QTest::qWait(300);
@@ -283,7 +253,7 @@ void TestMainWindow::firstRefreshWaitsForFirstPaint() {
         QCOMPARE(window.LatestRequest(), std::uint64_t{1});
     }
     {
-        MainWindow window(server.Site(), tovalen::app::LinkedWindowServices());
+        MainWindow window(server.Site());
         window.OnMainWindowCreated();
         window.show();
         window.close();
@@ -292,7 +262,7 @@ void TestMainWindow::firstRefreshWaitsForFirstPaint() {
     }
     QCOMPARE(server.Hits(1), 1);
     // A window that is never painted fetches its board all the same, two seconds on.
-    MainWindow hidden(server.Site(), tovalen::app::LinkedWindowServices());
+    MainWindow hidden(server.Site());
     hidden.OnMainWindowCreated();
     QTRY_COMPARE_WITH_TIMEOUT(server.Hits(1), 2, Delivery);
     QCOMPARE(hidden.LatestRequest(), std::uint64_t{1});
@@ -469,7 +439,7 @@ void TestMainWindow::pageWithoutRows() {
     QVERIFY(!Child<QMessageBox>(f.window, "errorMessage"));
 }
 
-// The first board answers late; its rows must not land in the list of the second board.
+// The first board answers late; its rows must not land in the list of the second board, which stops it.
 void TestMainWindow::onlyLatestPickIsShown() {
     BoardPageServer server;
     server.SetPage(341, BoardPage({{"1", "早先的榜", true, "rise", "1"}, {"2", "迟到", false, "rise", "2"}}),
@@ -480,14 +450,14 @@ void TestMainWindow::onlyLatestPickIsShown() {
     QTRY_COMPARE_WITH_TIMEOUT(f.delivered.count(), 1, Delivery);
 
     f.DoubleClickNode(3); // "今日热点", slow
+    QTRY_COMPARE_WITH_TIMEOUT(server.Hits(341), 1, Delivery);
     f.DoubleClickNode(4); // "七日热点"
-    QTRY_COMPARE_WITH_TIMEOUT(f.delivered.count(), 3, Delivery);
-    QCOMPARE(server.Hits(341), 1);
-    // The late result came back under the older request number and was dropped.
-    const auto late = std::find_if(f.delivered.begin(), f.delivered.end(),
-                                   [](const QList<QVariant>& args) { return args.at(0).toULongLong() == 2; });
-    QVERIFY(late != f.delivered.end());
-    QCOMPARE(late->at(1).toBool(), false);
+    QTRY_COMPARE_WITH_TIMEOUT(f.delivered.count(), 2, Delivery);
+    QCOMPARE(f.delivered.at(1).at(0).toULongLong(), std::uint64_t{3});
+    // The second pick stopped the first one's download: its late page never comes back, so nothing of it
+    // reaches the list.
+    QTest::qWait(2500);
+    QCOMPARE(f.delivered.count(), 2);
 
     QCOMPARE(f.window.windowTitle(), u"Tovalen  \u2014  七日热点"_s);
     QCOMPARE(f.list->rowCount(), 1);
@@ -711,7 +681,7 @@ void TestMainWindow::errorMessageDoesNotBlock() {
     QTRY_COMPARE_WITH_TIMEOUT(f.delivered.count(), 1, Delivery);
 
     BoardOutcome outcome;
-    outcome.list.ShowErrorMessage(Gbk("正则创建失败，请检查正则表达式语句是否有误！"), Gbk("信息："));
+    outcome.effects.messages.push_back({Gbk("正则创建失败，请检查正则表达式语句是否有误！"), Gbk("信息：")});
     f.window.ApplyRefresh(f.window.LatestRequest(), outcome);
 
     auto* box = Child<QMessageBox>(f.window, "errorMessage");

@@ -26,6 +26,7 @@
 #include "support/child_process.h"
 #include "support/pages.h"
 #include "support/query_file.h"
+#include "window_fixture.h"
 
 using namespace Qt::StringLiterals;
 using tovalen::app::HistoryDialog;
@@ -45,27 +46,24 @@ QString StatusText(MainWindow& window) {
     return window.findChild<QLabel*>(u"statusText"_s)->text();
 }
 
-// A window on the local server, recording into `historyPath`, with its first refresh started.
+// The shipped window on the local server, recording into `historyPath`, with its first refresh started.
 struct RecordingWindow {
-    explicit RecordingWindow(const std::string& historyPath,
-                             tovalen::app::WindowServices services = tovalen::app::LinkedWindowServices())
-        : window(server.Site(), services)
-        , delivered(&window, &MainWindow::refreshDelivered) {
-        server.SetPage(1, FixturePage("board-realistic.html"));
-        window.SetHistory(std::make_shared<HistoryStore>(historyPath));
-        list = window.findChild<QTableWidget*>(u"rankList"_s);
-        window.OnMainWindowCreated();
-        // The first refresh starts with the first paint.
-        window.show();
-    }
+    explicit RecordingWindow(const std::string& historyPath)
+        : shown(SiteWithRealisticBoard(server), historyPath)
+        , window(shown.window)
+        , delivered(shown.delivered)
+        , list(shown.list) {}
 
-    bool WaitForDelivery(int count) {
-        return QTest::qWaitFor([&] { return delivered.count() >= count; }, Delivery);
+    static tovalen::boards::SiteAddresses SiteWithRealisticBoard(BoardPageServer& server) {
+        server.SetPage(1, FixturePage("board-realistic.html"));
+        return server.Site();
     }
+    bool WaitForDelivery(int count) { return shown.WaitForDelivery(count, Delivery); }
 
     BoardPageServer server;
-    MainWindow window;
-    QSignalSpy delivered;
+    tovalen::testsupport::WindowFixture shown;
+    MainWindow& window;
+    QSignalSpy& delivered;
     QTableWidget* list = nullptr;
 };
 
@@ -76,7 +74,6 @@ class TestWindowHistory : public QObject {
 private slots:
     void recordsEachChangeOfTheBoard();
     void menuOpensTheSelectedKeywordsHistory();
-    void historyThatCannotOpenSaysWhy();
     void damagedFileStaysUntouchedAndTheBoardShows();
     void lockedFileNeverHoldsUpTheWindow();
 
@@ -138,25 +135,8 @@ void TestWindowHistory::menuOpensTheSelectedKeywordsHistory() {
     dialog->close();
 
     // A window without a history offers no history.
-    MainWindow bare(f.server.Site(), tovalen::app::LinkedWindowServices());
+    MainWindow bare(f.server.Site());
     QVERIFY(!bare.findChild<QAction*>(u"historyAction"_s)->isEnabled());
-}
-
-// The shipped window opens the dialog from a module of its own; when that module cannot be loaded, the status
-// bar says why and the window goes on as before.
-void TestWindowHistory::historyThatCannotOpenSaysWhy() {
-    tovalen::app::WindowServices services = tovalen::app::LinkedWindowServices();
-    services.showKeywordHistory = [](QWidget*, const std::string&, const QString&, int) -> std::string {
-        return "cannot show the history: tovalen-history.so: cannot open shared object file";
-    };
-    const std::string path = m_folder.filePath(u"unloadable.sqlite3"_s).toStdString();
-    RecordingWindow f(path, services);
-    QVERIFY(f.WaitForDelivery(1));
-    f.list->selectRow(0);
-    f.window.findChild<QAction*>(u"historyAction"_s)->trigger();
-    QVERIFY(f.window.findChild<HistoryDialog*>() == nullptr);
-    QCOMPARE(StatusText(f.window), u"cannot show the history: tovalen-history.so: cannot open shared object file"_s);
-    QCOMPARE(f.list->rowCount(), 50);
 }
 
 void TestWindowHistory::damagedFileStaysUntouchedAndTheBoardShows() {

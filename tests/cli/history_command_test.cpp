@@ -12,8 +12,8 @@
 #include <nlohmann/json.hpp>
 
 #include "history/history_store.h"
-#include "history/history_test_data.h"
 #include "site_stand_in.h"
+#include "support/history_snapshots.h"
 #include "support/pages.h"
 #include "support/temp_dir.h"
 

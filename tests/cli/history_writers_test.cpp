@@ -10,7 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "cli/history_writers.h"
-#include "history/history_test_data.h"
+#include "support/history_snapshots.h"
 
 namespace tovalen::cli {
 namespace {

@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "history/board_snapshot.h"
-#include "history_test_data.h"
+#include "support/history_snapshots.h"
 #include "support/temp_dir.h"
 
 namespace tovalen::history {

@@ -16,8 +16,8 @@
 
 #include "history/history_store.h"
 #include "history/schema.h"
-#include "history_test_data.h"
 #include "support/child_process.h"
+#include "support/history_snapshots.h"
 #include "support/pages.h"
 #include "support/query_file.h"
 #include "support/temp_dir.h"

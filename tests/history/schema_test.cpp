@@ -11,7 +11,7 @@
 #include "history/history_store.h"
 #include "history/schema.h"
 #include "history/sqlite_handle.h"
-#include "history_test_data.h"
+#include "support/history_snapshots.h"
 #include "support/pages.h"
 #include "support/temp_dir.h"
 

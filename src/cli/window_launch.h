@@ -1,5 +1,5 @@
 #pragma once
-// Starting the window from the command line's program: `tovalen` without arguments becomes the window program.
+// Launching the window from the command line: `tovalen` without arguments becomes the window program.
 
 #include <string_view>
 

@@ -1,5 +1,5 @@
 #pragma once
-// Snapshots shared by the history tests.
+// Board snapshots to record into a history file, for the history, command-line and window tests.
 
 #include <chrono>
 #include <cstdint>
@@ -27,6 +27,22 @@ inline history::Snapshot MakeSnapshot(int board, std::int64_t fetchedAt, std::op
     snapshot.siteUpdateTime = siteUpdate;
     snapshot.entries = std::move(entries);
     return snapshot;
+}
+
+/// A snapshot of the real-time board taken from today's site at `at` (seconds since 1970) with `rows`.
+inline history::Snapshot RealtimeSnapshot(std::int64_t at, std::vector<boards::BoardRow> rows) {
+    return MakeSnapshot(1, at, at, std::move(rows));
+}
+
+/// A steady, unmarked row; rank 0 is the pinned item.
+inline boards::BoardRow Row(int rank, const char* keyword, std::optional<std::int64_t> index) {
+    boards::BoardRow row;
+    row.rank = rank == 0 ? std::string(boards::PinnedRank) : std::to_string(rank);
+    row.keyword = keyword;
+    row.index = index ? std::to_string(*index) : std::string();
+    row.trend = boards::Trend::Same;
+    row.pinned = rank == 0;
+    return row;
 }
 
 } // namespace tovalen::testsupport

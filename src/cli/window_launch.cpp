@@ -1,4 +1,4 @@
-#include "cli/window_program.h"
+#include "cli/window_launch.h"
 
 #include <cerrno>
 #include <cstring>
