@@ -110,14 +110,20 @@ int OnProgress(void* user, curl_off_t, curl_off_t downloaded, curl_off_t, curl_o
     return 0;
 }
 
-/// Runs one hop of the request to its end and returns libcurl's result for it. The time-out is one of
-/// inactivity: a transfer that keeps moving never times out, one that stands still for the whole time-out ends
-/// as soon as it has (CURLE_OPERATION_TIMEDOUT). libcurl's own blocking perform wakes only about once a second
-/// while a transfer stands still, which would end a time-out up to a second late; here each wait lasts at most
-/// until the time-out or libcurl's next timer (its connect time-out among them), whichever comes first. A stop
-/// wakes the wait at once, and the transfer ends before libcurl does any more of it
-/// (CURLE_ABORTED_BY_CALLBACK).
-CURLcode Transfer(CURLM* multi, CURL* handle, Exchange& exchange, const std::stop_token& stop) {
+/// Runs one hop of the request to its end and returns libcurl's result for it. Two time-outs end it
+/// (CURLE_OPERATION_TIMEDOUT), whichever strikes first: one of inactivity, which a transfer that keeps moving
+/// never reaches and one that stands still for the whole time-out reaches as soon as it has; and the request's
+/// deadline, which no pace of bytes puts off, so that a server that trickles a byte or a header line now and
+/// then cannot hold the request. libcurl's own blocking perform wakes only about once a second while a transfer
+/// stands still, which would end a time-out up to a second late; here each wait lasts at most until the nearer
+/// time-out or libcurl's next timer (its connect time-out among them), whichever comes first. A stop wakes the
+/// wait at once, and the transfer ends before libcurl does any more of it (CURLE_ABORTED_BY_CALLBACK).
+CURLcode Transfer(CURLM* multi, CURL* handle, Exchange& exchange, Clock::time_point deadline,
+                  const std::stop_token& stop) {
+    // A deadline that passed before this hop began (a redirect answered at the last moment, or a deadline that
+    // the caller shares across requests) lets nothing more go out: not even a connection is opened.
+    if (Clock::now() >= deadline)
+        return CURLE_OPERATION_TIMEDOUT;
     if (curl_multi_add_handle(multi, handle) != CURLM_OK)
         return CURLE_OUT_OF_MEMORY;
     // Runs on the thread that requests the stop (or here, when it already was): libcurl allows the wake-up from
@@ -144,13 +150,13 @@ CURLcode Transfer(CURLM* multi, CURL* handle, Exchange& exchange, const std::sto
             break;
         }
         const Clock::time_point now = Clock::now();
-        const Clock::time_point deadline = exchange.lastActivity + timeout;
-        if (now >= deadline) {
+        const Clock::time_point end = std::min(exchange.lastActivity + timeout, deadline);
+        if (now >= end) {
             rc = CURLE_OPERATION_TIMEDOUT;
             break;
         }
-        // Rounded up, so the wait never ends just short of the deadline and spins.
-        long long waitMs = std::chrono::ceil<std::chrono::milliseconds>(deadline - now).count();
+        // Rounded up, so the wait never ends just short of the time-out and spins.
+        long long waitMs = std::chrono::ceil<std::chrono::milliseconds>(end - now).count();
         waitMs = std::min<long long>(waitMs, std::numeric_limits<int>::max());
         long timerMs = -1;
         if (curl_multi_timeout(multi, &timerMs) == CURLM_OK && timerMs >= 0 && timerMs < waitMs)
@@ -199,9 +205,10 @@ bool CollectResponse(CURL* handle, Exchange& exchange) {
            Set(handle, CURLOPT_PREREQFUNCTION, &OnRequestStart) && Set(handle, CURLOPT_PREREQDATA, &exchange);
 }
 
-Outcome RunHop(CURLM* multi, CURL* handle, Exchange& exchange, std::size_t bodySize, const std::stop_token& stop) {
+Outcome RunHop(CURLM* multi, CURL* handle, Exchange& exchange, std::size_t bodySize, Clock::time_point deadline,
+               const std::stop_token& stop) {
     exchange.StartHop();
-    const CURLcode rc = Transfer(multi, handle, exchange, stop);
+    const CURLcode rc = Transfer(multi, handle, exchange, deadline, stop);
     // A stop that came while the last bytes arrived still counts: the caller no longer waits for this answer.
     if (stop.stop_requested())
         return Outcome::Stopped;

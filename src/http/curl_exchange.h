@@ -1,6 +1,6 @@
 #pragma once
 // One hop of a request over libcurl's multi interface: what its callbacks collect, the time-out of
-// inactivity, the caller's stop, and at which step a failed hop stopped.
+// inactivity, the request's deadline, the caller's stop, and at which step a failed hop stopped.
 
 #include <chrono>
 #include <cstddef>
@@ -67,8 +67,11 @@ enum class Outcome {
 };
 
 /// Runs one hop of the request on `handle` through `multi` to its end and tells how it ended. `bodySize` is
-/// the size of the body that this hop sends. A stop requested on `stop` ends the hop at once, from any thread;
-/// when it was requested before the hop began, nothing goes out.
-Outcome RunHop(CURLM* multi, CURL* handle, Exchange& exchange, std::size_t bodySize, const std::stop_token& stop);
+/// the size of the body that this hop sends. The hop ends as a time-out when it stands still for
+/// `exchange.timeoutMs` or reaches `deadline`, whichever comes first, however steadily bytes arrive; a hop
+/// that begins at or after `deadline` sends nothing. A stop requested on `stop` ends the hop at once, from any
+/// thread; when it was requested before the hop began, nothing goes out.
+Outcome RunHop(CURLM* multi, CURL* handle, Exchange& exchange, std::size_t bodySize,
+               Exchange::Clock::time_point deadline, const std::stop_token& stop);
 
 } // namespace tovalen::http

@@ -1,5 +1,7 @@
 #include "http/web_request.h"
 
+#include <algorithm>
+#include <chrono>
 #include <exception>
 #include <optional>
 #include <string>
@@ -25,9 +27,13 @@ namespace {
 
 constexpr int MaxRedirects = 10;
 
+using Clock = Exchange::Clock;
+
 /// A request's handles and what it keeps from one hop to the next. Stays in place: the handle points at
 /// `exchange`.
 struct Request {
+    Clock::time_point start = Clock::now();
+    Clock::time_point deadline = Clock::time_point::max(); ///< shared by every hop
     CurlHandle handle;
     CurlMultiHandle multi;
     RequestAddress origin;
@@ -104,6 +110,11 @@ std::optional<Failure> Configure(Request& request, const std::string& caFile, co
         return Failure::Request;
 
     request.exchange.timeoutMs = options.timeoutSeconds > 0 ? options.timeoutSeconds * 1000LL : DefaultTimeoutMs;
+    // Every step waits at most the time-out for the server to move, but a server that moves a byte at a time
+    // would reset that clock forever: the whole request also ends twice the time-out after it began.
+    request.deadline = request.start + 2 * std::chrono::milliseconds(request.exchange.timeoutMs);
+    if (options.deadline)
+        request.deadline = std::min(request.deadline, *options.deadline);
     if (!WatchInactivity(handle, request.exchange))
         return Failure::Timeouts;
     if (!SetServerCredentials(handle, options, true) || !SetProxyCredentials(handle, options))
@@ -133,15 +144,16 @@ bool IsFollowedRedirect(int code) {
 
 /// Runs the request hop by hop until a hop ends in a response that is not a redirect to follow, and leaves its
 /// outcome in `outcome`. A redirect is followed unless the caller said no, up to MaxRedirects times, never from
-/// https to http; a hop to another origin goes without the caller's credentials and cookies. A stopped request
-/// reports that its request was not carried out (711), whichever hop it was on.
+/// https to http; a hop to another origin goes without the caller's credentials and cookies. Every hop runs
+/// against the request's one deadline, so a chain of slow hops ends when a single slow hop would. A stopped
+/// request reports that its request was not carried out (711), whichever hop it was on.
 std::optional<Failure> FollowRedirects(Request& request, const WebRequestOptions& options, Outcome& outcome) {
     CURL* const handle = request.handle.get();
     const Exchange& exchange = request.exchange;
     RequestAddress current = request.origin;
     for (int hop = 0;; ++hop) {
         outcome = RunHop(request.multi.get(), handle, request.exchange,
-                         request.method.sendBody ? options.postData.size() : 0, options.stop);
+                         request.method.sendBody ? options.postData.size() : 0, request.deadline, options.stop);
         if (outcome == Outcome::Stopped)
             return Failure::Send;
         if (outcome == Outcome::SendFailed)

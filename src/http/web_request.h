@@ -1,6 +1,7 @@
 #pragma once
 // One HTTP or HTTPS request with the program's default request headers, returning the page as GBK text.
 
+#include <chrono>
 #include <optional>
 #include <stop_token>
 #include <string>
@@ -20,7 +21,18 @@ struct WebRequestOptions {
     std::string proxy; ///< host:port; empty means no proxy (the environment's proxies are never used)
     std::string proxyUser;
     std::string proxyPassword;
-    int timeoutSeconds = 0; ///< 0 or less means 30 seconds
+    /// 0 or less means 30 seconds. It bounds connecting and every wait for the server to move (a byte either
+    /// way, a header line); the whole request, redirects included, ends at the latest twice this long after
+    /// it began, however steadily the server trickles. When that deadline strikes the request fails as at the
+    /// step it was in: 711 before the request went out, 712 waiting for or inside the response's headers
+    /// (and on a redirect that leaves no time for its next hop), 713 inside the body, whose part that arrived
+    /// is still the page.
+    int timeoutSeconds = 0;
+    /// A moment by which the request ends at the latest, in the same way, when it comes before the deadline of
+    /// `timeoutSeconds`: the earlier of the two wins. Several requests that must end together (a fetch that
+    /// tries one address, then another) pass the same moment. One already past sends nothing and fails with
+    /// 711. Left empty, only `timeoutSeconds` bounds the request.
+    std::optional<std::chrono::steady_clock::time_point> deadline;
     bool mergeCookies = true;
     /// Asks a running request to end: it returns at once, whatever it is waiting on (a name, a connection, a
     /// silent server), follows no further redirect, and reports the 711 text ("711 发送请求失败!": the
