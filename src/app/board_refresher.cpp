@@ -28,7 +28,7 @@ std::uint64_t BoardRefresher::Start(int boardId, boards::FetchOptions options,
     Worker* self = worker.get();
     const std::uint64_t request = m_latest + 1;
     auto run = [this, self, boardId, request, options = std::move(options),
-                history = std::move(history)](std::stop_token stop) mutable {
+                history = std::move(history)](const std::stop_token& stop) mutable {
         // Nothing may escape a worker; out of memory here just means no result.
         try {
             options.stop = stop;
