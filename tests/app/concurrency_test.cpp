@@ -18,10 +18,10 @@
 #include <QTreeWidget>
 
 #include "app/main_window.h"
-#include "board_page_server.h"
 #include "listcolour/cell_colour_registry.h"
 #include "support/board_page.h"
 #include "support/inks.h"
+#include "support/ranking_site.h"
 #include "support/raw_test_server.h"
 #include "window_fixture.h"
 

@@ -22,13 +22,13 @@
 #include <QUrl>
 
 #include "app/main_window.h"
-#include "board_page_server.h"
 #include "boards/board_catalogue.h"
 #include "listcolour/cell_colour_registry.h"
 #include "support/board_page.h"
 #include "support/closed_port.h"
 #include "support/inks.h"
 #include "support/pages.h"
+#include "support/ranking_site.h"
 #include "text/gbk_text.h"
 #include "window_fixture.h"
 
@@ -37,10 +37,10 @@ using tovalen::app::MainWindow;
 using tovalen::boards::BoardOutcome;
 using tovalen::testsupport::BoardPage;
 using tovalen::testsupport::BoardPageRow;
-using tovalen::testsupport::BoardPageServer;
 using tovalen::testsupport::FixturePage;
 using tovalen::testsupport::Inks;
 using tovalen::testsupport::InksOf;
+using tovalen::testsupport::RankingSite;
 using tovalen::text::Gbk;
 
 namespace {
@@ -159,11 +159,11 @@ void TestMainWindow::cleanup() {
 }
 
 void TestMainWindow::startsWithFixedLayout() {
-    BoardPageServer server;
+    RankingSite server;
     // The first refresh waits at the server, so the status bar still shows its state at creation: a refresh
     // that ends without rows would put its line there while the window becomes active.
     server.Hold(1);
-    Fixture f(server.Prefix());
+    Fixture f(server.BoardUrlPrefix());
     QVERIFY(f.Ready());
     MainWindow& w = f.window;
 
@@ -229,14 +229,14 @@ void TestMainWindow::startsWithFixedLayout() {
                                  u"历史走势(&H)"_s}));
 
     // The created event fetched the real-time board.
-    QCOMPARE(w.CurrentBoardUrl(), server.Prefix() + "1");
+    QCOMPARE(w.CurrentBoardUrl(), server.BoardUrlPrefix() + "1");
     QTRY_COMPARE_WITH_TIMEOUT(server.Hits(1), 1, Delivery);
 }
 
 // The created event's refresh starts once the window has been painted; a window closed before its first
 // paint fetches nothing, and one that is never shown fetches two seconds on.
 void TestMainWindow::firstRefreshWaitsForFirstPaint() {
-    BoardPageServer server;
+    RankingSite server;
     {
         MainWindow window(server.Site());
         QSignalSpy painted(&window, &MainWindow::firstPainted);
@@ -276,9 +276,9 @@ void TestMainWindow::startShowsRealTimeBoard() {
             QFAIL("the shared pages are missing from " TOVALEN_SHARED_PAGES);
         QSKIP("the shared pages are not available");
     }
-    BoardPageServer server;
+    RankingSite server;
     server.SetPage(1, page);
-    Fixture f(server.Prefix());
+    Fixture f(server.BoardUrlPrefix());
     QVERIFY(f.Ready());
     QTRY_COMPARE_WITH_TIMEOUT(f.delivered.count(), 1, Delivery);
 
@@ -297,15 +297,15 @@ void TestMainWindow::startShowsRealTimeBoard() {
 }
 
 void TestMainWindow::pickFillsListInColour() {
-    BoardPageServer server;
+    RankingSite server;
     server.SetPage(341, BoardPage(TodayRows));
-    Fixture f(server.Prefix());
+    Fixture f(server.BoardUrlPrefix());
     QVERIFY(f.Ready());
     QTRY_COMPARE_WITH_TIMEOUT(f.delivered.count(), 1, Delivery);
 
     f.DoubleClickNode(3); // "今日热点"
     QCOMPARE(f.window.windowTitle(), u"Tovalen  \u2014  今日热点"_s);
-    QCOMPARE(f.window.CurrentBoardUrl(), server.Prefix() + "341");
+    QCOMPARE(f.window.CurrentBoardUrl(), server.BoardUrlPrefix() + "341");
     QTRY_COMPARE_WITH_TIMEOUT(f.delivered.count(), 2, Delivery);
     QCOMPARE(f.delivered.at(1).at(1).toBool(), true);
 
@@ -362,9 +362,9 @@ void TestMainWindow::pickOfRootOrCategoryChangesNothing_data() {
 // Nothing but the tree's own opening or closing of the node happens.
 void TestMainWindow::pickOfRootOrCategoryChangesNothing() {
     QFETCH(int, position);
-    BoardPageServer server;
+    RankingSite server;
     server.SetPage(1, BoardPage(TodayRows));
-    Fixture f(server.Prefix());
+    Fixture f(server.BoardUrlPrefix());
     QVERIFY(f.Ready());
     QTRY_COMPARE_WITH_TIMEOUT(f.delivered.count(), 1, Delivery);
     QCOMPARE(f.list->rowCount(), 3);
@@ -377,15 +377,15 @@ void TestMainWindow::pickOfRootOrCategoryChangesNothing() {
 
     QCOMPARE(node->isExpanded(), !wasExpanded);
     QCOMPARE(f.window.windowTitle(), title);
-    QCOMPARE(f.window.CurrentBoardUrl(), server.Prefix() + "1");
+    QCOMPARE(f.window.CurrentBoardUrl(), server.BoardUrlPrefix() + "1");
     QCOMPARE(f.window.LatestRequest(), request);
     QCOMPARE(f.list->rowCount(), 3);
 }
 
 void TestMainWindow::doubleClickOnEmptySpaceRepicks() {
-    BoardPageServer server;
+    RankingSite server;
     server.SetPage(341, BoardPage(TodayRows));
-    Fixture f(server.Prefix());
+    Fixture f(server.BoardUrlPrefix());
     QVERIFY(f.Ready());
     QTRY_COMPARE_WITH_TIMEOUT(f.delivered.count(), 1, Delivery);
 
@@ -420,11 +420,11 @@ void TestMainWindow::pageWithoutRows() {
     QFETCH(bool, serverUp);
     QFETCH(QByteArray, page);
     QFETCH(QString, clipboard);
-    BoardPageServer server;
+    RankingSite server;
     if (!page.isEmpty())
         server.SetPage(341, page.toStdString());
     const std::string prefix =
-        serverUp ? server.Prefix()
+        serverUp ? server.BoardUrlPrefix()
                  : "http://127.0.0.1:" + std::to_string(tovalen::testsupport::ClosedPort()) + "/buzz?b=";
     QGuiApplication::clipboard()->setText(u"copied before"_s);
     Fixture f(prefix);
@@ -441,11 +441,11 @@ void TestMainWindow::pageWithoutRows() {
 
 // The first board answers late; its rows must not land in the list of the second board, which stops it.
 void TestMainWindow::onlyLatestPickIsShown() {
-    BoardPageServer server;
+    RankingSite server;
     server.SetPage(341, BoardPage({{"1", "早先的榜", true, "rise", "1"}, {"2", "迟到", false, "rise", "2"}}),
                    std::chrono::milliseconds(1500));
     server.SetPage(42, BoardPage({{"1", "七日第一", false, "fall", "7"}}));
-    Fixture f(server.Prefix());
+    Fixture f(server.BoardUrlPrefix());
     QVERIFY(f.Ready());
     QTRY_COMPARE_WITH_TIMEOUT(f.delivered.count(), 1, Delivery);
 
@@ -489,8 +489,8 @@ void TestMainWindow::keywordActions_data() {
 void TestMainWindow::keywordActions() {
     QFETCH(QString, keyword);
     QFETCH(QByteArray, encoded);
-    BoardPageServer server;
-    Fixture f(server.Prefix());
+    RankingSite server;
+    Fixture f(server.BoardUrlPrefix());
     QVERIFY(f.Ready());
     QTRY_COMPARE_WITH_TIMEOUT(f.delivered.count(), 1, Delivery);
     ShowKeywords(f.window, {"其他", keyword.isEmpty() ? "没有选中" : keyword.toStdString()});
@@ -516,8 +516,8 @@ void TestMainWindow::keywordActions() {
 // A right-click anywhere in the list pops the menu up 3 pixels right of and below the pointer; on a row
 // it also selects that row.
 void TestMainWindow::keywordMenuPopsUpAtPointer() {
-    BoardPageServer server;
-    Fixture f(server.Prefix());
+    RankingSite server;
+    Fixture f(server.BoardUrlPrefix());
     QVERIFY(f.Ready());
     QTRY_COMPARE_WITH_TIMEOUT(f.delivered.count(), 1, Delivery);
     ShowKeywords(f.window, {"甲", "乙"});
@@ -552,8 +552,8 @@ void TestMainWindow::menuKeyPopsUpAtSelectedRow_data() {
 // mouse pointer; with no row selected, at the list's top left corner.
 void TestMainWindow::menuKeyPopsUpAtSelectedRow() {
     QFETCH(int, row);
-    BoardPageServer server;
-    Fixture f(server.Prefix());
+    RankingSite server;
+    Fixture f(server.BoardUrlPrefix());
     QVERIFY(f.Ready());
     QTRY_COMPARE_WITH_TIMEOUT(f.delivered.count(), 1, Delivery);
     std::vector<std::string> keywords;
@@ -584,8 +584,8 @@ void TestMainWindow::menuKeyPopsUpAtSelectedRow() {
 }
 
 void TestMainWindow::doubleClickOnRowCopiesQuietly() {
-    BoardPageServer server;
-    Fixture f(server.Prefix());
+    RankingSite server;
+    Fixture f(server.BoardUrlPrefix());
     QVERIFY(f.Ready());
     QTRY_COMPARE_WITH_TIMEOUT(f.delivered.count(), 1, Delivery);
     ShowKeywords(f.window, {"甲", "和平 公开"});
@@ -613,8 +613,8 @@ void TestMainWindow::otherButtonsNeitherPickNorCopy_data() {
 void TestMainWindow::otherButtonsNeitherPickNorCopy() {
     QFETCH(QString, view);
     QFETCH(Qt::MouseButton, button);
-    BoardPageServer server;
-    Fixture f(server.Prefix());
+    RankingSite server;
+    Fixture f(server.BoardUrlPrefix());
     QVERIFY(f.Ready());
     QTRY_COMPARE_WITH_TIMEOUT(f.delivered.count(), 1, Delivery);
     ShowKeywords(f.window, {"甲", "乙"});
@@ -649,8 +649,8 @@ void TestMainWindow::escapeCloses() {
     QFETCH(QString, focus);
     QFETCH(Qt::KeyboardModifiers, modifiers);
     QFETCH(bool, closes);
-    BoardPageServer server;
-    Fixture f(server.Prefix());
+    RankingSite server;
+    Fixture f(server.BoardUrlPrefix());
     QVERIFY(f.Ready());
     auto* target = f.window.findChild<QWidget*>(focus);
     target->setFocus();
@@ -661,8 +661,8 @@ void TestMainWindow::escapeCloses() {
 }
 
 void TestMainWindow::tabMovesFocusBetweenTreeAndList() {
-    BoardPageServer server;
-    Fixture f(server.Prefix());
+    RankingSite server;
+    Fixture f(server.BoardUrlPrefix());
     QVERIFY(f.Ready());
     f.tree->setFocus();
     QTRY_VERIFY(f.tree->hasFocus());
@@ -675,8 +675,8 @@ void TestMainWindow::tabMovesFocusBetweenTreeAndList() {
 // The scrapers' error message is shown without blocking the apply step or the window, and goes with
 // the window.
 void TestMainWindow::errorMessageDoesNotBlock() {
-    BoardPageServer server;
-    Fixture f(server.Prefix());
+    RankingSite server;
+    Fixture f(server.BoardUrlPrefix());
     QVERIFY(f.Ready());
     QTRY_COMPARE_WITH_TIMEOUT(f.delivered.count(), 1, Delivery);
 
@@ -703,14 +703,14 @@ void TestMainWindow::errorMessageDoesNotBlock() {
 // same colours, "热" in orange, the pinned item first, and characters outside GBK intact in the list, on
 // the clipboard and in the search address.
 void TestMainWindow::todaysSiteFillsListInColour() {
-    BoardPageServer server;
-    server.SetToday("realtime", FixturePage("today-realtime.json"));
+    RankingSite server;
+    server.SetEndpoint("realtime", FixturePage("today-realtime.json"));
     QGuiApplication::clipboard()->setText(u"copied before"_s);
-    Fixture f(server.Prefix());
+    Fixture f(server.BoardUrlPrefix());
     QVERIFY(f.Ready());
     QTRY_COMPARE_WITH_TIMEOUT(f.delivered.count(), 1, Delivery);
     QCOMPARE(server.Hits(1), 1);
-    QCOMPARE(server.TodayHits("realtime"), 1);
+    QCOMPARE(server.EndpointHits("realtime"), 1);
 
     const std::vector<QStringList> expected = ExpectedRows("today-realtime.expected.tsv");
     QCOMPARE(f.list->rowCount(), static_cast<int>(expected.size()));
@@ -790,16 +790,16 @@ void TestMainWindow::refreshWithoutRowsSaysWhy() {
     QFETCH(QByteArray, endpoint);
     QFETCH(QString, status);
     QFETCH(QString, clipboard);
-    BoardPageServer server;
+    RankingSite server;
     server.SetPage(1, BoardPage(TodayRows));
-    Fixture f(server.Prefix());
+    Fixture f(server.BoardUrlPrefix());
     QVERIFY(f.Ready());
     QTRY_COMPARE_WITH_TIMEOUT(f.delivered.count(), 1, Delivery);
     QCOMPARE(f.list->rowCount(), 3);
 
     server.SetPage(boardId, page.toStdString());
     if (!endpoint.isEmpty())
-        server.SetToday(std::string(tovalen::boards::SuccessorTab(boardId)), endpoint.toStdString());
+        server.SetEndpoint(std::string(tovalen::boards::SuccessorTab(boardId)), endpoint.toStdString());
     QGuiApplication::clipboard()->setText(u"copied before"_s);
     QTreeWidgetItem* node = nullptr;
     for (QTreeWidgetItemIterator it(f.tree); *it && !node; ++it) {
@@ -825,10 +825,10 @@ void TestMainWindow::refreshWithoutRowsSaysWhy() {
 // F5 fetches the board that is shown again, whatever node the tree has selected meanwhile, and shows its
 // rows once; before a keyword action's text it changes nothing in the status bar.
 void TestMainWindow::f5RefreshesTheShownBoard() {
-    BoardPageServer server;
+    RankingSite server;
     server.SetPage(341, BoardPage(TodayRows));
-    server.SetToday("realtime", FixturePage("today-realtime.json"));
-    Fixture f(server.Prefix());
+    server.SetEndpoint("realtime", FixturePage("today-realtime.json"));
+    Fixture f(server.BoardUrlPrefix());
     QVERIFY(f.Ready());
     QTRY_COMPARE_WITH_TIMEOUT(f.delivered.count(), 1, Delivery);
     const int todayRows = f.list->rowCount();
@@ -836,7 +836,7 @@ void TestMainWindow::f5RefreshesTheShownBoard() {
 
     QTest::keyClick(&f.window, Qt::Key_F5);
     QTRY_COMPARE_WITH_TIMEOUT(f.delivered.count(), 2, Delivery);
-    QCOMPARE(server.TodayHits("realtime"), 2);
+    QCOMPARE(server.EndpointHits("realtime"), 2);
     QCOMPARE(f.list->rowCount(), todayRows);
 
     f.DoubleClickNode(3); // "今日热点"

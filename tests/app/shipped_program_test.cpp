@@ -6,12 +6,12 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "board_page_server.h"
 #include "support/board_page.h"
+#include "support/ranking_site.h"
 
 using namespace Qt::StringLiterals;
 using tovalen::testsupport::BoardPage;
-using tovalen::testsupport::BoardPageServer;
+using tovalen::testsupport::RankingSite;
 
 namespace {
 
@@ -20,14 +20,14 @@ constexpr int Answer = 20000; // bound for the program to answer a command, gene
 // `tovalen` started without arguments, with the driver preloaded and the boards at `server`.
 class ShippedProgram {
 public:
-    ShippedProgram(const BoardPageServer& server, const QString& dataHome) {
+    ShippedProgram(const RankingSite& server, const QString& dataHome) {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
         environment.insert(u"LD_PRELOAD"_s, QStringLiteral(TOVALEN_WINDOW_DRIVER));
         // A sanitizer runtime of the programs would otherwise refuse to start after a preloaded library.
         environment.insert(u"ASAN_OPTIONS"_s, u"verify_asan_link_order=0"_s);
         environment.insert(u"XDG_DATA_HOME"_s, dataHome);
-        const std::string prefix = server.Prefix();
+        const std::string prefix = server.BoardUrlPrefix();
         environment.insert(u"TOVALEN_BOARD_URL"_s, QString::fromStdString(prefix));
         environment.insert(u"TOVALEN_API_URL"_s, QString::fromStdString(server.Site().todayApiPrefix));
         m_process.setProcessEnvironment(environment);
@@ -79,7 +79,7 @@ void TestShippedProgram::commandLineLinksNeitherQtNorCurl() {
 }
 
 void TestShippedProgram::startPickHistoryAndClose() {
-    BoardPageServer server;
+    RankingSite server;
     QVERIFY(server.Port() > 0);
     server.SetPage(
         1, BoardPage({{"1", "中国女排零封美国", true, "rise", "288726"}, {"2", "KT TL", false, "fall", "4321"}}));
@@ -113,7 +113,7 @@ void TestShippedProgram::startPickHistoryAndClose() {
 // The first refresh waits on a server that never answers while the test runs: closing the window stops the
 // download and joins its worker, and the process ends at once with status 0.
 void TestShippedProgram::closesAtOnceWhileADownloadHangs() {
-    BoardPageServer server;
+    RankingSite server;
     QVERIFY(server.Port() > 0);
     server.SetPage(1, "<html></html>");
     server.Hold(1);

@@ -21,19 +21,19 @@
 
 #include "app/history_dialog.h"
 #include "app/main_window.h"
-#include "board_page_server.h"
 #include "history/history_store.h"
 #include "support/child_process.h"
 #include "support/pages.h"
 #include "support/query_file.h"
+#include "support/ranking_site.h"
 #include "window_fixture.h"
 
 using namespace Qt::StringLiterals;
 using tovalen::app::HistoryDialog;
 using tovalen::app::MainWindow;
 using tovalen::history::HistoryStore;
-using tovalen::testsupport::BoardPageServer;
 using tovalen::testsupport::FixturePage;
+using tovalen::testsupport::RankingSite;
 using tovalen::testsupport::ReadFileBytes;
 
 namespace {
@@ -54,13 +54,13 @@ struct RecordingWindow {
         , delivered(shown.delivered)
         , list(shown.list) {}
 
-    static tovalen::boards::SiteAddresses SiteWithRealisticBoard(BoardPageServer& server) {
+    static tovalen::boards::SiteAddresses SiteWithRealisticBoard(RankingSite& server) {
         server.SetPage(1, FixturePage("board-realistic.html"));
         return server.Site();
     }
     bool WaitForDelivery(int count) { return shown.WaitForDelivery(count, Delivery); }
 
-    BoardPageServer server;
+    RankingSite server;
     tovalen::testsupport::WindowFixture shown;
     MainWindow& window;
     QSignalSpy& delivered;

@@ -14,18 +14,18 @@
 #include <gtest/gtest.h>
 
 #include "boards/board_catalogue.h"
-#include "site_stand_in.h"
 #include "support/child_process.h"
 #include "support/pages.h"
+#include "support/run_tovalen.h"
 #include "support/temp_dir.h"
 
 namespace tovalen::cli {
 namespace {
 
 using testsupport::FixturePage;
+using testsupport::RankingSite;
 using testsupport::RunTovalen;
 using testsupport::SiteEnvironment;
-using testsupport::SiteStandIn;
 
 using testsupport::CapturedRun;
 using testsupport::CaptureOptions;
@@ -105,7 +105,7 @@ TEST(CommandLineUsage, ErrorsExitTwoWithOneLine) {
          "TOVALEN_BOARD_URL needs an address that starts with http:// or https:// (see tovalen --help)",
          {{"TOVALEN_BOARD_URL", "top.baidu.com/buzz?b="}}},
     };
-    SiteStandIn site;
+    RankingSite site;
     ASSERT_TRUE(site.Running());
     site.SetAnyPage(FixturePage("board-punctuation.html"));
     for (const Case& c : cases) {
@@ -126,7 +126,7 @@ TEST(CommandLineUsage, ErrorsExitTwoWithOneLine) {
 // Options may come in any order, with "=value" or a separate value; "--" ends the options; a later value
 // wins; help and version answer whatever else the line asks for.
 TEST(CommandLineUsage, AcceptedForms) {
-    SiteStandIn site;
+    RankingSite site;
     ASSERT_TRUE(site.Running());
     site.SetAnyPage(FixturePage("board-punctuation.html"));
     CaptureOptions options;
@@ -230,7 +230,7 @@ TEST(CommandLineListBoards, EveryBoardOnceInCatalogueOrder) {
 
 // A reader that goes away early (`| head -1`, a closed pipe) ends the program quietly with status 0.
 TEST(CommandLineOutput, ClosedReaderEndsQuietly) {
-    SiteStandIn site;
+    RankingSite site;
     ASSERT_TRUE(site.Running());
     site.SetAnyPage(FixturePage("board-punctuation.html"));
     CaptureOptions closed;
@@ -267,7 +267,7 @@ TEST(CommandLineOutput, FullDiskIsAFailure) {
 
 // Neither a missing nor an unusable display matters: no GUI application is created.
 TEST(CommandLineDisplay, NoDisplayNeeded) {
-    SiteStandIn site;
+    RankingSite site;
     ASSERT_TRUE(site.Running());
     site.SetAnyPage(FixturePage("board-punctuation.html"));
     for (const std::optional<std::string>& display :
@@ -293,7 +293,7 @@ TEST(ProgramWithoutArguments, OpensTheWindow) {
         GTEST_SKIP() << "the window program is not built (TOVALEN_BUILD_APP=OFF)";
 #endif
     ASSERT_TRUE(std::filesystem::exists(window)) << window;
-    SiteStandIn site;
+    RankingSite site;
     ASSERT_TRUE(site.Running());
     site.SetAnyPage(FixturePage("board-punctuation.html"));
     testsupport::ChildProcess program({"env", "QT_QPA_PLATFORM=offscreen", "TOVALEN_BOARD_URL=" + site.BoardUrlPrefix(),
@@ -328,7 +328,7 @@ TEST(ProgramWithoutArguments, FindsTheWindowProgramOrSaysWhereItLooked) {
     const CapturedRun history = testsupport::RunCaptured({lonely.string(), "--history", "故宫雪景"});
     EXPECT_EQ(history.exitCode, 1);
     EXPECT_EQ(history.err, "tovalen: no history of '故宫雪景'\n");
-    SiteStandIn site;
+    RankingSite site;
     ASSERT_TRUE(site.Running());
     site.SetAnyPage(FixturePage("board-punctuation.html"));
     CaptureOptions atSite;

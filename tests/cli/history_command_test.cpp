@@ -12,9 +12,9 @@
 #include <nlohmann/json.hpp>
 
 #include "history/history_store.h"
-#include "site_stand_in.h"
 #include "support/history_snapshots.h"
 #include "support/pages.h"
+#include "support/run_tovalen.h"
 #include "support/temp_dir.h"
 
 namespace tovalen::cli {
@@ -63,7 +63,7 @@ protected:
     }
 
     testsupport::TempDir m_data;
-    testsupport::SiteStandIn m_site;
+    testsupport::RankingSite m_site;
 };
 
 // --print records the board it prints, once while the board stays the same; --history then finds its

@@ -8,18 +8,18 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "site_stand_in.h"
 #include "support/forward_proxy.h"
 #include "support/pages.h"
 #include "support/raw_test_server.h"
+#include "support/run_tovalen.h"
 
 namespace tovalen::cli {
 namespace {
 
 using testsupport::FixturePage;
+using testsupport::RankingSite;
 using testsupport::RunTovalen;
 using testsupport::SiteEnvironment;
-using testsupport::SiteStandIn;
 
 using namespace std::chrono_literals;
 using testsupport::CapturedRun;
@@ -92,7 +92,7 @@ protected:
         options.environment = SiteEnvironment(m_site);
         return RunTovalen(arguments, options);
     }
-    SiteStandIn m_site;
+    RankingSite m_site;
 };
 
 TEST_F(PrintTest, ExactOutputInEachFormat) {
@@ -165,7 +165,7 @@ TEST_F(PrintTest, EachFormOfBoardFetchesIt) {
 
 // The address options override the environment's; the request goes where the options say.
 TEST_F(PrintTest, OptionsOverrideEnvironmentAddresses) {
-    SiteStandIn other;
+    RankingSite other;
     ASSERT_TRUE(other.Running());
     other.SetPage(341, FixturePage("board-punctuation.html"));
     const CapturedRun run = Print({"--print", "341", "--board-url", other.BoardUrlPrefix(), "--api-url",
@@ -308,7 +308,7 @@ TEST_F(PrintTest, TodaysSiteExactOutput) {
 // Without rows the run ends with status 1 and one line: the download's failure text or why there are no
 // rows. Rows that came with a failure are printed, with the line.
 TEST(PrintFailure, OneLineWhy) {
-    SiteStandIn site;
+    RankingSite site;
     ASSERT_TRUE(site.Running());
     site.SetEndpoint("novel", TodayJson("novel", TodayItems, nullptr));
     site.SetEndpoint("movie", TodayJson("teleplay", TodayItems, nullptr));                   // another tab's list

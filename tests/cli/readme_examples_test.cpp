@@ -11,17 +11,17 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "site_stand_in.h"
 #include "support/pages.h"
+#include "support/run_tovalen.h"
 #include "support/temp_dir.h"
 
 namespace tovalen::cli {
 namespace {
 
 using testsupport::FixturePage;
+using testsupport::RankingSite;
 using testsupport::RunTovalen;
 using testsupport::SiteEnvironment;
-using testsupport::SiteStandIn;
 
 using testsupport::CapturedRun;
 using testsupport::CaptureOptions;
@@ -88,7 +88,7 @@ TEST(ReadmeExamples, RunAsWritten) {
     };
     ASSERT_EQ(blocks, expected) << "the README's examples changed: change this test with them";
 
-    SiteStandIn site;
+    RankingSite site;
     ASSERT_TRUE(site.Running());
     site.SetPage(1, FixturePage("board-realistic.html"));
     site.SetPage(26, FixturePage("board-mixed.html"));
@@ -175,7 +175,7 @@ TEST(ReadmeExamples, HistoryCollectors) {
     EXPECT_NE(timer.find("Persistent=true\n"), std::string::npos);
     EXPECT_EQ(blocks[3], "systemctl --user daemon-reload\nsystemctl --user enable --now tovalen-collect.timer");
 
-    SiteStandIn site;
+    RankingSite site;
     ASSERT_TRUE(site.Running());
     site.SetPage(1, FixturePage("board-realistic.html"));
     testsupport::TempDir home;
