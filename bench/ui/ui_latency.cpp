@@ -1,12 +1,16 @@
 // How late the UI thread's event loop runs while refreshes overlap. A precise 1 ms timer records the gap
 // between its ticks; a gap beyond 1 ms is time the loop spent elsewhere (applying a result, painting, or
 // waiting for a core). Measured with the window idle, then during rounds of 20 overlapping board picks
-// against a local server that answers each request on its own thread after a random 0-300 ms delay.
+// against a local server that answers each request on its own thread after a random 0-300 ms delay. Each
+// pick stops the download of the one before, so what crosses to the UI thread is every refresh that finished
+// before the next pick (dropped as stale) and the last one of the round (applied). The window is the shipped
+// one (WindowProgram, as main builds it), without a history file.
 //
 //     ui_latency [rounds]      (QT_QPA_PLATFORM defaults to offscreen; run it under xvfb-run for X11)
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -14,6 +18,7 @@
 #include <mutex>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <QApplication>
@@ -25,15 +30,16 @@
 #include <QTreeWidget>
 
 #include "app/main_window.h"
+#include "app/window_program.h"
 #include "boards/fetch_board.h"
-#include "listcolour/cell_colour_registry.h"
-#include "scrape/ranking_rows_scraper.h"
-#include "scrape/trend_scraper.h"
+#include "boards/row_collector.h"
+#include "scrape/board_page_scraper.h"
 #include "support/raw_test_server.h"
 
 namespace {
 
 using tovalen::app::MainWindow;
+using tovalen::boards::BoardOutcome;
 using tovalen::testsupport::RawConnection;
 using tovalen::testsupport::RawTestServer;
 
@@ -112,6 +118,17 @@ template <typename Before, typename Step> double MedianUs(int runs, Before befor
     return Percentile(us, 0.5);
 }
 
+// What a refresh of the page hands to the UI thread: the old site's page read into rows, as a fetch reads it.
+BoardOutcome OutcomeOf(const std::string& page) {
+    tovalen::boards::RowCollector collector;
+    tovalen::scrape::ScrapeBoardPage(page, collector);
+    BoardOutcome outcome;
+    outcome.effects = collector.Effects();
+    outcome.rows = collector.TakeRows();
+    outcome.source = tovalen::boards::RowSource::OldSitePage;
+    return outcome;
+}
+
 void Report(const char* phase, const std::vector<double>& gapsUs, int refreshes, int applied) {
     // Lateness of a tick: how much longer than the 1 ms period the loop took to come back to the timer.
     std::vector<double> late;
@@ -130,9 +147,11 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
-    tovalen::listcolour::CreateCellColourRegistry();
 
-    const auto [pageName, page] = BoardPage();
+    // Named, not a structured binding: the server's handler captures the page, which clang before 16 refuses.
+    const std::pair<std::string, std::string> namedPage = BoardPage();
+    const std::string& pageName = namedPage.first;
+    const std::string& page = namedPage.second;
     std::mutex randomMutex;
     std::mt19937 random(1010);
     RawTestServer server([&](RawConnection& connection) {
@@ -152,17 +171,19 @@ int main(int argc, char** argv) {
 
     int delivered = 0;
     int applied = 0;
+    std::uint64_t lastDelivered = 0;
     {
         tovalen::boards::SiteAddresses site;
         site.boardUrlPrefix = server.Url("/buzz?b=");
         site.todayApiPrefix = server.Url("/api/board?platform=pc&tab=");
-        MainWindow window(site, tovalen::app::LinkedWindowServices());
-        QObject::connect(&window, &MainWindow::refreshDelivered, [&](quint64, bool wasApplied) {
+        tovalen::app::WindowProgram program(site, std::string());
+        MainWindow& window = program.Window();
+        QObject::connect(&window, &MainWindow::refreshDelivered, &window, [&](quint64 request, bool wasApplied) {
             ++delivered;
             applied += wasApplied;
+            lastDelivered = request;
         });
-        window.OnMainWindowCreated();
-        window.show();
+        program.Show();
         auto* tree = window.findChild<QTreeWidget*>(QStringLiteral("boardTree"));
         auto* list = window.findChild<QTableWidget*>(QStringLiteral("rankList"));
         std::vector<QTreeWidgetItem*> boards;
@@ -182,13 +203,13 @@ int main(int argc, char** argv) {
         delivered = applied = 0;
         recorder.Start();
         for (int round = 0; round < rounds; ++round) {
-            const int target = (round + 1) * OverlappingPicks;
             for (int pick = 0; pick < OverlappingPicks; ++pick) {
                 tree->setCurrentItem(boards[static_cast<std::size_t>(round * OverlappingPicks + pick) % boards.size()]);
                 window.PickBoard();
                 RunEventsFor(PickSpacingMs);
             }
-            while (delivered < target)
+            // A stopped refresh is never delivered: the round ends when its last pick has come back.
+            while (lastDelivered != window.LatestRequest())
                 RunEventsFor(5);
             RunEventsFor(100);
         }
@@ -205,9 +226,7 @@ int main(int argc, char** argv) {
         Report("20 overlapping refreshes", busy, delivered, applied);
 
         // What one applied result costs the UI thread: the apply step, and the list's repaint after it.
-        tovalen::boards::BoardOutcome result;
-        tovalen::scrape::ScrapeRankingRows(page, result.list);
-        tovalen::scrape::ScrapeTrends(page, result.list);
+        const BoardOutcome result = OutcomeOf(page);
         const double applyUs = MedianUs(
             50, [&] { list->setRowCount(0); }, [&] { window.ApplyRefresh(window.LatestRequest(), result); });
         const double repaintUs = MedianUs(
@@ -221,9 +240,8 @@ int main(int argc, char** argv) {
         list->setItemDelegate(colourDelegate);
         std::printf("UI thread per applied result (%zu rows), median of 50: apply %.0f us, list repaint %.0f us "
                     "(%.0f us with a plain delegate)\n",
-                    result.list.Rows().size(), applyUs, repaintUs, plainRepaintUs);
+                    result.rows.size(), applyUs, repaintUs, plainRepaintUs);
         window.close();
     }
-    tovalen::listcolour::ReleaseCellColourRegistry();
     return 0;
 }
