@@ -2,6 +2,7 @@
 // One ranked keyword of a board as a value, whichever source it came from: the list shows it, the command line
 // prints it and the history keeps it.
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -28,6 +29,9 @@ struct BoardRow {
     // Initialised, so that a row written out as {rank, keyword, mark, index, trend} needs neither.
     std::string desc{}; ///< today's site: the item's description, or ""
     std::string url{};  ///< today's site: the item's own address, or ""
+    /// The rank in the snapshot that the trend was worked out from, when the history gave the trend; empty
+    /// when the row was not ranked there or the trend is the source's own.
+    std::optional<int> previousRank{};
 
     friend bool operator==(const BoardRow&, const BoardRow&) = default;
 };
