@@ -30,18 +30,19 @@ int ParseStatusCode(std::string_view statusLine) {
     return code;
 }
 
-void ReserveForContentLength(std::string_view line, std::string& body) {
+void ReserveForContentLength(std::string_view line, std::size_t maxBodyBytes, std::string& body) {
     if (!text::StartsWithIgnoreCase(line, "Content-Length:"))
         return;
+    const std::size_t most = maxBodyBytes > 0 ? std::min(maxBodyBytes, MaxBodyReserve) : MaxBodyReserve;
     std::size_t length = 0;
     for (const char c : TrimBlanks(line.substr(15))) {
         if (c < '0' || c > '9')
             return;
         length = length * 10 + static_cast<std::size_t>(c - '0');
-        if (length > MaxBodyReserve)
+        if (length > most)
             break;
     }
-    body.reserve(length < MaxBodyReserve ? length : MaxBodyReserve);
+    body.reserve(length < most ? length : most);
 }
 
 /// Collects the raw header block: cleared on every status line (a 100 or 103 before the final one), each line
@@ -72,23 +73,31 @@ std::size_t OnHeader(char* data, std::size_t size, std::size_t count, void* user
         if (line.empty())
             complete = true;
         else if (!tunnel)
-            ReserveForContentLength(line, exchange.body);
+            ReserveForContentLength(line, exchange.maxBodyBytes, exchange.body);
     } catch (const std::exception&) {
         return 0; // out of memory: libcurl stops the transfer
     }
     return length;
 }
 
+/// Collects the body. A body over the caller's limit keeps the bytes up to it, and the transfer ends there:
+/// libcurl fails a hop whose write callback takes less than it was given.
 std::size_t OnBody(char* data, std::size_t size, std::size_t count, void* user) noexcept {
     auto& exchange = *static_cast<Exchange*>(user);
     const std::size_t length = size * count;
     exchange.Touch();
+    std::string& body = exchange.requestStarted ? exchange.body : exchange.tunnelBody;
+    std::size_t taken = length;
+    if (exchange.requestStarted && exchange.maxBodyBytes > 0 && length > exchange.maxBodyBytes - body.size()) {
+        taken = exchange.maxBodyBytes - body.size();
+        exchange.bodyTooLarge = true;
+    }
     try {
-        (exchange.requestStarted ? exchange.body : exchange.tunnelBody).append(data, length);
+        body.append(data, taken);
     } catch (const std::exception&) {
         return 0;
     }
-    return length;
+    return exchange.bodyTooLarge ? 0 : length;
 }
 
 int OnRequestStart(void* user, char*, char*, int, int) noexcept {

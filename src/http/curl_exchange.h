@@ -20,6 +20,10 @@ struct Exchange {
     using Clock = std::chrono::steady_clock;
 
     long long timeoutMs = DefaultTimeoutMs;
+    /// The most bytes the response's body may have; 0 for no limit.
+    std::size_t maxBodyBytes = 0;
+    /// Set when the body would have grown past `maxBodyBytes`: the transfer was ended there.
+    bool bodyTooLarge = false;
     Clock::time_point lastActivity = Clock::now();
     curl_off_t lastDown = -1;
     curl_off_t lastUp = -1;
@@ -41,11 +45,13 @@ struct Exchange {
 
     void Touch() { lastActivity = Clock::now(); }
 
-    /// Forgets the previous hop, keeping the time-out.
+    /// Forgets the previous hop, keeping the time-out and the body limit.
     void StartHop() {
         const long long timeout = timeoutMs;
+        const std::size_t maxBody = maxBodyBytes;
         *this = Exchange();
         timeoutMs = timeout;
+        maxBodyBytes = maxBody;
     }
 };
 

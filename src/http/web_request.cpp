@@ -110,6 +110,7 @@ std::optional<Failure> Configure(Request& request, const std::string& caFile, co
         return Failure::Request;
 
     request.exchange.timeoutMs = options.timeoutSeconds > 0 ? options.timeoutSeconds * 1000LL : DefaultTimeoutMs;
+    request.exchange.maxBodyBytes = options.maxBodyBytes;
     // Every step waits at most the time-out for the server to move, but a server that moves a byte at a time
     // would reset that clock forever: the whole request also ends twice the time-out after it began.
     request.deadline = request.start + 2 * std::chrono::milliseconds(request.exchange.timeoutMs);
@@ -194,6 +195,7 @@ std::string TakeResponse(Exchange& exchange, Outcome outcome, WebRequestOptions&
                            result.statusText, result.newCookies, result.redirectLocation, options.cookies,
                            options.mergeCookies);
     result.responseBody = std::move(tunnel ? exchange.tunnelBody : exchange.body);
+    result.bodyTooLarge = exchange.bodyTooLarge;
     // A body cut short is no success: the status text says so. What arrived is still the page, as the rows at
     // the top of a board are worth showing.
     if (outcome == Outcome::ReadFailed)

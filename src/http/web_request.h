@@ -2,6 +2,7 @@
 // One HTTP or HTTPS request with the program's default request headers, returning the page as GBK text.
 
 #include <chrono>
+#include <cstddef>
 #include <optional>
 #include <stop_token>
 #include <string>
@@ -33,6 +34,10 @@ struct WebRequestOptions {
     /// tries one address, then another) pass the same moment. One already past sends nothing and fails with
     /// 711. Left empty, only `timeoutSeconds` bounds the request.
     std::optional<std::chrono::steady_clock::time_point> deadline;
+    /// The most body bytes a response may bring; 0 (the default) means no limit. A body that would grow past it
+    /// ends the request there, as a body cut short (713) whose first `maxBodyBytes` bytes are the page, and
+    /// sets WebRequestResult::bodyTooLarge. A redirect's own body counts for its hop.
+    std::size_t maxBodyBytes = 0;
     bool mergeCookies = true;
     /// Asks a running request to end: it returns at once, whatever it is waiting on (a name, a connection, a
     /// silent server), follows no further redirect, and reports the 711 text ("711 发送请求失败!": the
@@ -49,6 +54,8 @@ struct WebRequestResult {
     std::string redirectLocation;
     std::string statusText;   ///< "200 OK", or one of the failure texts 700 to 713
     std::string responseBody; ///< raw body bytes, zero bytes included
+    /// The body grew past WebRequestOptions::maxBodyBytes and the request ended there.
+    bool bodyTooLarge = false;
 };
 
 /// Fetches `url` and returns the page text: the body up to its first zero byte, decoded again from the
