@@ -7,6 +7,7 @@
 #include <QTest>
 
 #include "support/board_page.h"
+#include "support/closed_port.h"
 #include "support/ranking_site.h"
 
 using namespace Qt::StringLiterals;
@@ -63,6 +64,8 @@ class TestShippedProgram : public QObject {
     Q_OBJECT
 private slots:
     void commandLineLinksNeitherQtNorCurl();
+    void onlyFetchingOpensLibcurl_data();
+    void onlyFetchingOpensLibcurl();
     void startPickHistoryAndClose();
     void closesAtOnceWhileADownloadHangs();
 };
@@ -76,6 +79,35 @@ void TestShippedProgram::commandLineLinksNeitherQtNorCurl() {
     QVERIFY2(libraries.contains(u"libc.so"_s), qPrintable(libraries));
     QVERIFY2(!libraries.contains(u"libQt"_s), qPrintable(libraries));
     QVERIFY2(!libraries.contains(u"libcurl"_s), qPrintable(libraries));
+}
+
+void TestShippedProgram::onlyFetchingOpensLibcurl_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<bool>("opensLibcurl");
+    const QString closed = u"http://127.0.0.1:"_s + QString::number(tovalen::testsupport::ClosedPort());
+    QTest::newRow("--history") << QStringList{u"--history"_s, u"长江大桥"_s} << false;
+    QTest::newRow("--list-boards") << QStringList{u"--list-boards"_s} << false;
+    QTest::newRow("--print") << QStringList{u"--print"_s, u"--board-url"_s, closed + u"/buzz?b="_s, u"--api-url"_s,
+                                            closed + u"/api/board?platform=pc&tab="_s}
+                             << true;
+}
+
+// The dynamic loader names every library it opens, so what a command loads is seen from outside.
+void TestShippedProgram::onlyFetchingOpensLibcurl() {
+    QFETCH(QStringList, arguments);
+    QFETCH(bool, opensLibcurl);
+    QTemporaryDir dataHome;
+    QVERIFY(dataHome.isValid());
+    QProcess program;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(u"LD_DEBUG"_s, u"files"_s);
+    environment.insert(u"XDG_DATA_HOME"_s, dataHome.path());
+    program.setProcessEnvironment(environment);
+    program.start(QStringLiteral(TOVALEN_PROGRAM), arguments);
+    QVERIFY(program.waitForFinished(Answer));
+    const QString loaderLog = QString::fromUtf8(program.readAllStandardError());
+    QVERIFY2(loaderLog.contains(u"libc.so"_s), "the loader said nothing");
+    QCOMPARE(loaderLog.contains(u"libcurl"_s), opensLibcurl);
 }
 
 void TestShippedProgram::startPickHistoryAndClose() {
