@@ -43,7 +43,7 @@ export XDG_DATA_HOME="$work/data"
 # clean-up knows every server).
 serve() {
     local portfile="$work/port.${#servers[@]}"
-    python3 "$here/board_site_server.py" "$1" "$2" >"$portfile" &
+    "$build/tests/support/ranking_site_server" "$1" "$2" >"$portfile" &
     servers+=($!)
     for _ in $(seq 50); do [[ -s "$portfile" ]] && break; sleep 0.1; done
     [[ -s "$portfile" ]] || { echo "cli_side_by_side.sh: a server did not start" >&2; exit 1; }

@@ -18,7 +18,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "hostile_page.h"
+#include "support/hostile_page.h"
 #include "regex/regex_object.h"
 #include "scrape/board_page_scraper.h"
 #include "scrape/board_patterns.h"
@@ -190,7 +190,7 @@ int main(int argc, char** argv) {
         if (std::optional<std::string> page = testsupport::ReadSharedPage(file))
             Register(file, utf8 ? text::Gbk(*page) : *page);
     }
-    Register("hostile-10MB", bench::HostilePage());
+    Register("hostile-10MB", testsupport::HostilePage());
 
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))

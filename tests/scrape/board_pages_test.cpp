@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "hostile_page.h"
+#include "support/hostile_page.h"
 #include "page_files.h"
 #include "recording_report_list.h"
 #include "scrape/board_page_scraper.h"

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "hostile_page.h"
+#include "support/hostile_page.h"
 #include "page_files.h"
 #include "regex/regex_object.h"
 #include "scrape/board_patterns.h"

@@ -2,7 +2,8 @@
 // A page built to make the scrapers' patterns work hard: about 10 MB of very long lines full of rank and
 // trend spans that open but never close, rank spans that close but are never followed by a row (for a
 // backtracking engine, every "\">" and "</span>" further on the line is another way to try), and rows cut
-// short one byte before they would match.
+// short one byte before they would match. The scraper tests check the scrapers' answer on it; bench/scrape
+// times it.
 
 #include <cstddef>
 #include <iterator>
