@@ -1,15 +1,18 @@
 #include "history/history_store.h"
 
 #include <filesystem>
+#include <map>
 #include <set>
 #include <thread>
 #include <utility>
 
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 #include "history/history_path.h"
 #include "history/schema.h"
 #include "history/sqlite_handle.h"
+#include "text/keyword_key.h"
 
 namespace tovalen::history {
 
@@ -17,11 +20,14 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr std::string_view HistorySql = R"sql(SELECT s.fetched_at, s.board, e.rank, e.mark, e.search_index, e.trend
+// A keyword's every form is found by its key: the text itself where it is its own key, the key column where
+// it is not. The last two columns tell where the line breaks: the snapshot and the board's snapshot before it.
+constexpr std::string_view HistorySql = R"sql(SELECT s.fetched_at, s.board, e.rank, e.mark, e.search_index, e.trend,
+       s.id, (SELECT max(p.id) FROM snapshots AS p WHERE p.board = s.board AND p.id < s.id)
 FROM keywords AS k
 JOIN entries AS e ON e.keyword_id = k.id
 JOIN snapshots AS s ON s.id = e.snapshot_id
-WHERE k.text = :keyword AND (:board IS NULL OR s.board = :board)
+WHERE (k.text = :keyword OR k.key = :keyword) AND (:board IS NULL OR s.board = :board)
 ORDER BY s.fetched_at, s.id, e.rank)sql";
 
 constexpr std::string_view SummarySql = R"sql(SELECT count(DISTINCT s.id), min(s.fetched_at), max(s.fetched_at),
@@ -29,7 +35,8 @@ constexpr std::string_view SummarySql = R"sql(SELECT count(DISTINCT s.id), min(s
 FROM keywords AS k
 JOIN entries AS e ON e.keyword_id = k.id
 JOIN snapshots AS s ON s.id = e.snapshot_id
-WHERE k.text = :keyword AND (:board IS NULL OR s.board = :board))sql";
+WHERE (k.text = :keyword OR k.key = :keyword) AND (:board IS NULL OR s.board = :board))sql";
+
 
 constexpr std::string_view BusyRecordMessage = "历史记录库正被其他程序占用，本次刷新未记入历史。";
 constexpr std::string_view BusyMessage = "历史记录库正被其他程序占用，请稍后再试。";
@@ -56,21 +63,25 @@ struct StoredRow {
     boards::Mark mark = boards::Mark::None;
     std::optional<std::int64_t> searchIndex;
     boards::Trend trend = boards::Trend::None;
+    bool rankOfItsOwn = true; ///< false when the rank is the row's place
 };
 
 // The rows as the file stores them: a rank that is not a number becomes the row's place among the ranked rows,
 // an index that is not a number is left out. A keyword can only be stored once per rank in a snapshot; an exact
-// repeat of a row adds nothing.
-std::vector<StoredRow> StoredRows(const std::vector<boards::BoardRow>& rows) {
+// repeat of a row adds nothing. On today's site every item has a rank of its own, so a row that took its place
+// as its rank while another row has that rank is a sponsored entry, which takes no place: it is left out.
+std::vector<StoredRow> StoredRows(const Snapshot& snapshot) {
     std::vector<StoredRow> stored;
-    stored.reserve(rows.size());
+    stored.reserve(snapshot.entries.size());
     std::set<std::pair<std::string_view, int>> seen;
     int place = 0;
-    for (const boards::BoardRow& row : rows) {
+    for (const boards::BoardRow& row : snapshot.entries) {
         StoredRow entry;
         if (!row.pinned) {
             ++place;
-            entry.rank = ParseRank(row.rank).value_or(place);
+            const std::optional<int> rank = ParseRank(row.rank);
+            entry.rank = rank.value_or(place);
+            entry.rankOfItsOwn = rank.has_value();
         }
         entry.keyword = row.keyword;
         entry.mark = row.mark;
@@ -78,6 +89,13 @@ std::vector<StoredRow> StoredRows(const std::vector<boards::BoardRow>& rows) {
         entry.trend = row.trend;
         if (seen.emplace(entry.keyword, entry.rank).second)
             stored.push_back(entry);
+    }
+    if (snapshot.source == Source::TodaySite) {
+        std::set<int> ownRanks;
+        for (const StoredRow& row : stored)
+            if (row.rank > 0 && row.rankOfItsOwn)
+                ownRanks.insert(row.rank);
+        std::erase_if(stored, [&](const StoredRow& row) { return !row.rankOfItsOwn && ownRanks.contains(row.rank); });
     }
     return stored;
 }
@@ -109,6 +127,18 @@ std::string EnableWal(sqlite::Connection& db, std::chrono::milliseconds busyTime
     }
 }
 
+// Removes the write-ahead log and shared-memory file that a deleted history left behind: SQLite would read
+// the log into a new file of the same name as if it were that file's own.
+void RemoveLeftoverLog(const std::string& path) {
+    std::error_code ignored;
+    for (const char* suffix : {"-wal", "-shm"})
+        fs::remove(path + suffix, ignored);
+}
+
+std::int64_t UnixSeconds(std::chrono::system_clock::time_point time) {
+    return std::chrono::floor<std::chrono::seconds>(time).time_since_epoch().count();
+}
+
 } // namespace
 
 std::string_view KeywordHistorySql() {
@@ -131,7 +161,7 @@ struct HistoryStore::Session {
         previousSnapshot = db.Prepare(
             "SELECT id, site_updated_at, row_count FROM snapshots WHERE board = ?1 ORDER BY id DESC LIMIT 1");
         findKeyword = db.Prepare("SELECT id FROM keywords WHERE text = ?1");
-        insertKeyword = db.Prepare("INSERT INTO keywords (text) VALUES (?1)");
+        insertKeyword = db.Prepare("INSERT INTO keywords (text, key) VALUES (?1, ?2)");
         findEntry = db.Prepare("SELECT mark, search_index, trend FROM entries "
                                "WHERE keyword_id = ?1 AND snapshot_id = ?2 AND rank = ?3");
         insertSnapshot = db.Prepare("INSERT INTO snapshots (board, tab, source, fetched_at, site_updated_at, "
@@ -155,6 +185,10 @@ struct HistoryStore::Session {
             return *id;
         insertKeyword.Reset();
         insertKeyword.Bind(1, keyword);
+        if (const std::string key = text::KeywordKey(keyword); key != keyword)
+            insertKeyword.Bind(2, key);
+        else
+            insertKeyword.BindNull(2);
         insertKeyword.Step();
         return db.LastInsertRowid();
     }
@@ -201,11 +235,36 @@ HistoryStore::~HistoryStore() = default;
 
 Outcome HistoryStore::Open() {
     std::lock_guard lock(m_mutex);
+    LetGoOfAReplacedFile();
     return OpenLocked();
+}
+
+HistoryStore::FileIdentity HistoryStore::IdentityOf(const std::string& path) {
+    struct stat file {};
+    if (path.empty() || stat(path.c_str(), &file) != 0)
+        return {};
+    return {true, static_cast<std::uint64_t>(file.st_dev), static_cast<std::uint64_t>(file.st_ino)};
+}
+
+void HistoryStore::LetGoOfAReplacedFile() {
+    if (!m_session && !m_unavailable)
+        return;
+    if (IdentityOf(m_path) == m_identity)
+        return;
+    // The file was deleted or another took its place: what was found about the old one says nothing of the
+    // new, and a connection to a deleted file would write where nobody reads. SQLite closes a connection to a
+    // moved file without touching its log, which still bears the path's name: left there, it would be read into
+    // whatever file has the path next. So the log goes too, if it is still the one this store wrote.
+    const bool wrote = m_session && m_mode == Mode::ReadWrite;
+    m_session.reset();
+    m_unavailable.reset();
+    if (wrote && m_logIdentity.exists && IdentityOf(m_path + "-wal") == m_logIdentity)
+        RemoveLeftoverLog(m_path);
 }
 
 Outcome HistoryStore::Unavailable(std::string message, std::string detail) {
     m_session.reset();
+    m_identity = IdentityOf(m_path);
     m_unavailable = Outcome{Status::Unavailable, std::move(message), std::move(detail)};
     return *m_unavailable;
 }
@@ -229,10 +288,13 @@ Outcome HistoryStore::OpenLocked() {
         return {};
 
     const int timeout = static_cast<int>(m_busyTimeout.count());
+    const std::int64_t now = UnixSeconds(std::chrono::system_clock::now());
+    // Set when this opening checked the whole file (or made it) and the time of that check is to be kept.
+    bool checked = empty;
     try {
         // An existing file is first opened read-only and looked at: a file that is not a database, is
-        // damaged, belongs to another program or comes from a later version is never opened for writing,
-        // so nothing here can change it.
+        // damaged, belongs to another program, has tables of its own or comes from a later version is never
+        // opened for writing, so nothing here can change it.
         if (!empty) {
             sqlite::Connection check(m_path, SQLITE_OPEN_READONLY);
             check.SetBusyTimeout(timeout);
@@ -246,25 +308,44 @@ Outcome HistoryStore::OpenLocked() {
             const auto latest = static_cast<std::int64_t>(SchemaSteps().size());
             if (version > latest)
                 return Unavailable("历史记录不可用：文件来自更新版本的程序，已原样保留。", "newer user_version");
+            if (!HasSchemaOf(check, SchemaSteps(), version))
+                return Unavailable("历史记录不可用：" + m_path + " 不是本程序的历史记录，已原样保留。",
+                                   "tables of another layout");
             if (m_mode == Mode::ReadOnly) {
                 if (fresh)
                     return {};
                 if (version != latest)
                     return Unavailable("历史记录不可用：文件版本较旧，需先由记录历史的程序升级。",
                                        "older user_version");
+                m_identity = IdentityOf(m_path);
                 m_session = std::make_unique<Session>(std::move(check));
                 return {};
             }
-            // Before the first write, the whole file is checked once: a damaged page found later would make
-            // a transaction fail, but one found now keeps the file from being written at all.
-            sqlite::Statement quickCheck = check.Prepare("PRAGMA quick_check");
-            if (!quickCheck.Step() || quickCheck.Text(0) != "ok")
-                return Unavailable("历史记录不可用：文件已损坏，已原样保留。", "quick_check: " + quickCheck.Text(0));
+            // Before writing, the whole file is checked, at most once a day: a damaged page found later would
+            // make a transaction fail, but one found now keeps the file from being written at all. Checking
+            // on every opening would make each recording cost as much as reading the whole file.
+            std::optional<std::int64_t> checkedAt;
+            if (version >= 2) {
+                sqlite::Statement last = check.Prepare("SELECT checked_at FROM checks WHERE id = 1");
+                if (last.Step())
+                    checkedAt = last.Integer(0);
+            }
+            const std::int64_t interval = std::chrono::seconds(CheckInterval).count();
+            // A time in the future means a clock that was wrong then or is now: check.
+            checked = !checkedAt || *checkedAt > now || now - *checkedAt >= interval;
+            if (checked) {
+                sqlite::Statement quickCheck = check.Prepare("PRAGMA quick_check");
+                if (!quickCheck.Step() || quickCheck.Text(0) != "ok")
+                    return Unavailable("历史记录不可用：文件已损坏，已原样保留。",
+                                       "quick_check: " + quickCheck.Text(0));
+            }
         }
 
         if (!CreateParentFolders(m_path))
             return Unavailable("历史记录不可用：无法创建文件夹 " + fs::path(m_path).parent_path().string() + "。",
                                "mkdir failed");
+        if (!exists)
+            RemoveLeftoverLog(m_path);
         sqlite::Connection db(m_path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
         db.SetBusyTimeout(timeout);
         db.Execute("PRAGMA foreign_keys = ON");
@@ -273,10 +354,23 @@ Outcome HistoryStore::OpenLocked() {
         if (const std::string mode = EnableWal(db, m_busyTimeout); mode != "wal")
             return Unavailable("历史记录不可用：无法启用预写日志。", "journal_mode: " + mode);
         db.Execute("PRAGMA synchronous = NORMAL");
+        AddSchemaFunctions(db);
         if (RunMigrations(db, SchemaSteps()) == MigrationResult::Newer)
             return Unavailable("历史记录不可用：文件来自更新版本的程序，已原样保留。", "newer user_version");
+        if (checked) {
+            // Not worth failing the opening for: without it, the next one checks again.
+            sqlite::Statement stamp = db.Prepare("INSERT INTO checks (id, checked_at) VALUES (1, ?1) "
+                                                 "ON CONFLICT (id) DO UPDATE SET checked_at = excluded.checked_at");
+            stamp.Bind(1, now);
+            try {
+                stamp.Step();
+            } catch (const sqlite::Error&) {
+            }
+        }
         auto session = std::make_unique<Session>(std::move(db));
         session->PrepareWriting();
+        m_identity = IdentityOf(m_path);
+        m_logIdentity = IdentityOf(m_path + "-wal");
         m_session = std::move(session);
         return {};
     } catch (const std::exception& failure) {
@@ -322,6 +416,7 @@ Outcome HistoryStore::Fail(const std::exception& failure, Action action) {
 
 Outcome HistoryStore::Record(const Snapshot& snapshot) {
     std::lock_guard lock(m_mutex);
+    LetGoOfAReplacedFile();
     if (Outcome opened = OpenLocked(); !opened.ok()) {
         // Held up while opening, the snapshot is skipped all the same.
         if (opened.status == Status::Busy)
@@ -331,7 +426,7 @@ Outcome HistoryStore::Record(const Snapshot& snapshot) {
     if (m_mode == Mode::ReadOnly)
         return {Status::Failed, "历史记录以只读方式打开，未记录。", "read-only store"};
 
-    const std::vector<StoredRow> rows = StoredRows(snapshot.entries);
+    const std::vector<StoredRow> rows = StoredRows(snapshot);
     if (rows.empty())
         return {Status::Unchanged, {}, "no rows"};
 
@@ -383,15 +478,27 @@ Outcome HistoryStore::Record(const Snapshot& snapshot) {
 
 HistoryResult HistoryStore::KeywordHistory(std::string_view keyword, std::optional<int> boardId) {
     std::lock_guard lock(m_mutex);
+    LetGoOfAReplacedFile();
     HistoryResult result;
     result.outcome = OpenLocked();
     if (!result.outcome.ok() || !m_session)
         return result;
     try {
         sqlite::Statement& query = m_session->Query(m_session->history, HistorySql);
-        BindKeywordAndBoard(query, keyword, boardId);
-        while (query.Step())
-            result.points.push_back(ReadPoint(query));
+        BindKeywordAndBoard(query, text::KeywordKey(keyword), boardId);
+        // The snapshot of the keyword's latest point on each board so far.
+        std::map<int, std::int64_t> lastOnBoard;
+        while (query.Step()) {
+            HistoryPoint point = ReadPoint(query);
+            const std::int64_t snapshotId = query.Integer(6);
+            const std::optional<std::int64_t> boardBefore = query.OptionalInteger(7);
+            const auto last = lastOnBoard.find(point.boardId);
+            // Two rows of one snapshot (the keyword at two ranks) are one moment, not a return.
+            point.afterAbsence =
+                last != lastOnBoard.end() && last->second != snapshotId && boardBefore && *boardBefore != last->second;
+            lastOnBoard[point.boardId] = snapshotId;
+            result.points.push_back(point);
+        }
         query.Reset();
     } catch (const std::exception& failure) {
         result.points.clear();
@@ -402,13 +509,14 @@ HistoryResult HistoryStore::KeywordHistory(std::string_view keyword, std::option
 
 SummaryResult HistoryStore::KeywordSummary(std::string_view keyword, std::optional<int> boardId) {
     std::lock_guard lock(m_mutex);
+    LetGoOfAReplacedFile();
     SummaryResult result;
     result.outcome = OpenLocked();
     if (!result.outcome.ok() || !m_session)
         return result;
     try {
         sqlite::Statement& query = m_session->Query(m_session->summary, SummarySql);
-        BindKeywordAndBoard(query, keyword, boardId);
+        BindKeywordAndBoard(query, text::KeywordKey(keyword), boardId);
         if (query.Step() && query.Integer(0) > 0) {
             HistorySummary& summary = result.summary;
             summary.snapshots = static_cast<int>(query.Integer(0));
@@ -428,6 +536,7 @@ SummaryResult HistoryStore::KeywordSummary(std::string_view keyword, std::option
 
 PruneResult HistoryStore::Prune(int days, std::chrono::system_clock::time_point now) {
     std::lock_guard lock(m_mutex);
+    LetGoOfAReplacedFile();
     PruneResult result;
     if (days < 0) {
         result.outcome = {Status::Failed, "保留天数不能为负数。", "negative days"};

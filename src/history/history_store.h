@@ -3,6 +3,7 @@
 // questions asked of it (a keyword's places over time, its first and last day, its best rank).
 
 #include <chrono>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -51,10 +52,12 @@ struct PruneResult {
 };
 
 /// The history file. ReadWrite creates the file and its folder when missing, checks an existing file
-/// read-only before it opens it for writing, turns WAL on and runs the migrations; ReadOnly never creates
-/// or changes anything, and a missing file is simply an empty history. Every call is safe on any thread
-/// (one call at a time) and never throws; a busy file is opened again on the next call, an unavailable one
-/// is left alone for the life of the object.
+/// read-only before it opens it for writing (that it is a history of this program, tables and all, and once
+/// a day that the whole file is sound), turns WAL on and runs the migrations; ReadOnly never creates or
+/// changes anything, and a missing file is simply an empty history. Every call is safe on any thread (one
+/// call at a time) and never throws; a busy file is opened again on the next call, an unavailable one is left
+/// alone until another file takes its place. A file deleted or replaced while the store is open is let go:
+/// the next call opens (or creates) the file that is at the path then.
 class HistoryStore {
 public:
     enum class Mode { ReadOnly, ReadWrite };
@@ -74,10 +77,12 @@ public:
 
     /// Stores `snapshot` in one transaction, unless it equals the board's previous snapshot: the same site
     /// update time when the snapshot has one, else the same rows. A keyword that appears twice with the
-    /// same rank is kept once.
+    /// same rank is kept once; on today's site, a row without a rank of its own whose place is another row's
+    /// rank (a sponsored entry) is not kept.
     Outcome Record(const Snapshot& snapshot);
 
-    /// Every snapshot that holds `keyword` (exact UTF-8 text), on `boardId` or on every board, oldest first.
+    /// Every snapshot that holds `keyword` (compared as KeywordKey does), on `boardId` or on every board,
+    /// oldest first.
     HistoryResult KeywordHistory(std::string_view keyword, std::optional<int> boardId = std::nullopt);
     /// First and last time seen, best rank and the number of snapshots of `keyword`.
     SummaryResult KeywordSummary(std::string_view keyword, std::optional<int> boardId = std::nullopt);
@@ -86,11 +91,23 @@ public:
     /// more, in one transaction, then compacts the file. A missing file stays missing; negative days fail.
     PruneResult Prune(int days, std::chrono::system_clock::time_point now = std::chrono::system_clock::now());
 
+    /// How long a whole-file check stands: a file checked less than this long ago is not checked again.
+    static constexpr std::chrono::hours CheckInterval{24};
+
 private:
     struct Session;
     enum class Action { Open, Record, Query, Prune };
+    /// Which file the path named when it was opened (or found unusable).
+    struct FileIdentity {
+        bool exists = false;
+        std::uint64_t device = 0;
+        std::uint64_t inode = 0;
+        friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
+    };
+    static FileIdentity IdentityOf(const std::string& path);
 
     Outcome OpenLocked();
+    void LetGoOfAReplacedFile();
     Outcome Unavailable(std::string message, std::string detail);
     Outcome Fail(const std::exception& error, Action action);
 
@@ -100,10 +117,12 @@ private:
     std::chrono::milliseconds m_busyTimeout;
     std::unique_ptr<Session> m_session;
     std::optional<Outcome> m_unavailable;
+    FileIdentity m_identity;
+    FileIdentity m_logIdentity; ///< the write-ahead log of the file opened for writing
 };
 
-/// The SQL that KeywordHistory runs, with the parameters :keyword and :board (NULL for every board); the
-/// sqlite3 shell can run the same text.
+/// The SQL that KeywordHistory runs, with the parameters :keyword (the keyword's KeywordKey) and :board (NULL
+/// for every board); the sqlite3 shell can run the same text.
 std::string_view KeywordHistorySql();
 
 } // namespace tovalen::history

@@ -26,6 +26,15 @@ enum class MigrationResult {
     Newer,    ///< the file is of a later version than `steps` knows; nothing was changed
 };
 
+/// Makes the functions that the steps call (keyword_key) known to `connection`; call it before RunMigrations.
+/// Throws sqlite::Error.
+void AddSchemaFunctions(sqlite::Connection& connection);
+
+/// True when the tables, indexes, views and triggers of `connection`'s database are exactly those that the
+/// first `version` of `steps` create (SQLite's own objects aside): the check that a file which says it is a
+/// history of that version is one. Only reads. Throws sqlite::Error.
+bool HasSchemaOf(const sqlite::Connection& connection, std::span<const std::string_view> steps, std::int64_t version);
+
 /// Brings the file to version steps.size() in one write transaction (a failing step rolls every step
 /// back) and sets the application id of a new file. Throws sqlite::Error.
 MigrationResult RunMigrations(sqlite::Connection& connection, std::span<const std::string_view> steps);

@@ -37,6 +37,9 @@ struct HistoryPoint {
     boards::Mark mark = boards::Mark::None;
     std::optional<std::int64_t> searchIndex;
     boards::Trend trend = boards::Trend::None;
+    /// The board was recorded without the keyword between its previous point on that board and this one: it
+    /// left the list and came back. False for its first point on a board.
+    bool afterAbsence = false;
 
     friend bool operator==(const HistoryPoint&, const HistoryPoint&) = default;
 };

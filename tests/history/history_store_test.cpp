@@ -7,6 +7,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -199,22 +200,41 @@ TEST(HistoryStore, ReadingOrPruningNoHistoryCreatesNoFile) {
     EXPECT_EQ(reader.KeywordHistory("315晚会").points, std::vector<HistoryPoint>{Point(100, 1, First)});
 }
 
+// Runs `sql` on the file behind the store's back, as another program would.
+void Execute(const std::string& path, const char* sql) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    char* error = nullptr;
+    EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, &error), SQLITE_OK) << (error ? error : "");
+    sqlite3_free(error);
+    sqlite3_close(db);
+}
+
+// A history of 40 snapshots of 50 keywords each, closed, so that everything is in the file itself.
+void WriteForty(const std::string& path) {
+    HistoryStore store(path);
+    for (int i = 0; i < 40; ++i) {
+        std::vector<BoardRow> rows;
+        for (int rank = 1; rank <= 50; ++rank)
+            rows.push_back({std::to_string(rank), "词" + std::to_string(i * 50 + rank), Mark::None,
+                            std::to_string(1000 + rank), Trend::Same});
+        ASSERT_TRUE(store.Record(MakeSnapshot(1, 100 + i, 100 + i, rows)).ok());
+    }
+}
+
+std::int64_t Now() {
+    return std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now()).time_since_epoch().count();
+}
+
 // A file that is not a history this program may write is reported unavailable and left exactly as it was,
-// by a writer and by a reader alike.
+// by a writer and by a reader alike: damaged ones, other programs' databases, files that claim to be a history
+// but hold other tables, and histories of a later version.
 TEST(HistoryStore, LeavesAnUnusableFileUntouched) {
     TempDir dir;
-    // A real history whose entries pages are overwritten in the middle of the file.
+    // A real history whose entries pages are overwritten in the middle of the file, last checked two days ago.
     const std::string damagedPath = dir.File("damaged.sqlite3");
-    {
-        HistoryStore store(damagedPath);
-        for (int i = 0; i < 40; ++i) {
-            std::vector<BoardRow> rows;
-            for (int rank = 1; rank <= 50; ++rank)
-                rows.push_back({std::to_string(rank), "词" + std::to_string(i * 50 + rank), Mark::None,
-                                std::to_string(1000 + rank), Trend::Same});
-            ASSERT_TRUE(store.Record(MakeSnapshot(1, 100 + i, 100 + i, rows)).ok());
-        }
-    }
+    WriteForty(damagedPath);
+    Execute(damagedPath, ("UPDATE checks SET checked_at = " + std::to_string(Now() - 2 * 86400)).c_str());
     // Closing the last connection moved everything into the file itself.
     ASSERT_FALSE(std::filesystem::exists(damagedPath + "-wal"));
     const std::string healthy = ReadFileBytes(damagedPath).value_or("");
@@ -253,8 +273,30 @@ TEST(HistoryStore, LeavesAnUnusableFileUntouched) {
     ASSERT_TRUE(dir.Write("garbage.sqlite3", std::string(8192, 'x')));
     ASSERT_TRUE(dir.Write("header-only.sqlite3", header));
 
+    // Files that carry this program's application id and a version it knows, but not its tables.
+    const std::string id = "PRAGMA application_id = " + std::to_string(HistoryApplicationId) + ";";
+    const std::string latest = "PRAGMA user_version = " + std::to_string(SchemaSteps().size()) + ";";
+    struct Forged {
+        const char* name;
+        std::string sql;
+    };
+    const Forged forged[] = {
+        {"forged-v1.sqlite3", id + "PRAGMA user_version = 1; CREATE TABLE notes (text TEXT);"},
+        {"forged-latest.sqlite3", id + latest + "CREATE TABLE notes (text TEXT);"},
+        {"forged-v0.sqlite3", id + "CREATE TABLE notes (text TEXT);"},
+        {"same-names-v1.sqlite3", id + "PRAGMA user_version = 1; CREATE TABLE keywords (id INTEGER, word TEXT);"
+                                       "CREATE TABLE snapshots (id INTEGER); CREATE TABLE entries (x);"},
+    };
+    for (const Forged& file : forged)
+        Execute(dir.File(file.name), file.sql.c_str());
+    // A real history to which another program added a table of its own.
+    const std::string addedPath = dir.File("history-plus-table.sqlite3");
+    WriteForty(addedPath);
+    Execute(addedPath, "PRAGMA journal_mode = DELETE; CREATE TABLE notes (text TEXT)");
+
     for (const char* name : {"damaged.sqlite3", "foreign.sqlite3", "newer.sqlite3", "garbage.sqlite3",
-                             "truncated.sqlite3", "header-only.sqlite3"}) {
+                             "truncated.sqlite3", "header-only.sqlite3", "forged-v1.sqlite3", "forged-latest.sqlite3",
+                             "forged-v0.sqlite3", "same-names-v1.sqlite3", "history-plus-table.sqlite3"}) {
         SCOPED_TRACE(name);
         const std::string path = dir.File(name);
         const std::optional<std::string> before = ReadFileBytes(path);
@@ -279,7 +321,194 @@ TEST(HistoryStore, LeavesAnUnusableFileUntouched) {
             EXPECT_EQ(store.Prune(0).outcome.status, readerWorks ? Status::Failed : Status::Unavailable);
         }
         EXPECT_TRUE(ReadFileBytes(path) == before) << "the file changed";
+        // Header byte 18 is 1 in rollback mode: such a file gets a log only if it is switched to WAL.
+        if (before->size() > 18 && (*before)[18] == 1) {
+            EXPECT_FALSE(std::filesystem::exists(path + "-wal")) << "the file was switched to WAL";
+        }
     }
+}
+
+// The whole-file check costs as much as reading the file, so it runs at most once a day: a page damaged since
+// the last check is found by the next opening a day later, or by the first write that meets it.
+TEST(HistoryStore, ChecksTheWholeFileAtMostOnceADay) {
+    struct Case {
+        const char* name;
+        std::optional<std::int64_t> checkedAgo; // seconds; empty: the file has no time of a check
+        bool checks;
+    };
+    const Case cases[] = {
+        {"checked a minute ago", 60, false},    {"checked a minute short of a day ago", 86400 - 60, false},
+        {"checked a day ago", 86400, true},     {"checked two days ago", 2 * 86400, true},
+        {"checked in the future", -3600, true}, {"never checked", std::nullopt, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const std::string path = dir.File("history.sqlite3");
+        WriteForty(path);
+        Execute(path, c.checkedAgo ? ("UPDATE checks SET checked_at = " + std::to_string(Now() - *c.checkedAgo)).c_str()
+                                   : "DELETE FROM checks");
+        // The first leaf of the entries, which holds the oldest keywords: a snapshot of new keywords is written
+        // far from it.
+        const long long page = QueryFile(path, "SELECT pageno FROM dbstat WHERE name = 'entries' AND "
+                                               "pagetype = 'leaf' ORDER BY path LIMIT 1");
+        ASSERT_GT(page, 1);
+        std::string bytes = ReadFileBytes(path).value_or("");
+        const auto pageSize = static_cast<std::size_t>(QueryFile(path, "PRAGMA page_size"));
+        ASSERT_GE(bytes.size(), static_cast<std::size_t>(page) * pageSize);
+        std::fill_n(bytes.begin() + static_cast<std::ptrdiff_t>((page - 1) * pageSize + 8), 64, '\xA5');
+        ASSERT_TRUE(dir.Write("history.sqlite3", bytes));
+
+        HistoryStore store(path);
+        const Outcome recorded =
+            store.Record(MakeSnapshot(1, 5000, 5000, {{"1", "新词", Mark::None, "", Trend::Same}}));
+        if (c.checks) {
+            EXPECT_EQ(recorded.status, Status::Unavailable) << recorded.detail;
+            EXPECT_TRUE(ReadFileBytes(path) == bytes) << "the damaged file was written";
+        } else {
+            EXPECT_EQ(recorded.status, Status::Ok) << "the file was checked again: " << recorded.detail;
+        }
+    }
+}
+
+// A check that finds the file sound is noted in it, so that the next openings within a day skip it; a new file
+// is sound as it is made.
+TEST(HistoryStore, NotesTheTimeOfASoundCheck) {
+    TempDir dir;
+    const std::string path = dir.File("history.sqlite3");
+    const std::int64_t start = Now();
+    ASSERT_TRUE(HistoryStore(path).Open().ok());
+    EXPECT_GE(QueryFile(path, "SELECT checked_at FROM checks"), start);
+    Execute(path, "UPDATE checks SET checked_at = 1000");
+    ASSERT_TRUE(HistoryStore(path).Open().ok());
+    EXPECT_GE(QueryFile(path, "SELECT checked_at FROM checks"), start);
+    EXPECT_LE(QueryFile(path, "SELECT checked_at FROM checks"), Now());
+    EXPECT_EQ(QueryFile(path, "SELECT count(*) FROM checks"), 1);
+}
+
+// The window keeps one store open for hours. A history file deleted (with or without its log) or replaced
+// meanwhile is let go of: the next snapshot goes to the file at the path then, never to the deleted one.
+TEST(HistoryStore, LetsGoOfAFileDeletedOrReplacedWhileOpen) {
+    struct Case {
+        const char* name;
+        std::vector<const char*> removed;
+        bool replaced; // another history takes the path
+    };
+    const Case cases[] = {
+        {"the file alone deleted", {""}, false},
+        {"the file and its log deleted", {"", "-wal", "-shm"}, false},
+        {"another history put in its place", {""}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const std::string path = dir.File("history.sqlite3");
+        HistoryStore store(path);
+        ASSERT_TRUE(store.Record(MakeSnapshot(1, 100, 100, {First, Second})).ok());
+        ASSERT_TRUE(store.Record(MakeSnapshot(1, 200, 200, {Second, First})).ok());
+        for (const char* suffix : c.removed)
+            std::filesystem::remove(path + suffix);
+        if (c.replaced) {
+            const std::string other = dir.File("other.sqlite3");
+            ASSERT_TRUE(HistoryStore(other).Record(MakeSnapshot(26, 150, std::nullopt, {Third})).ok());
+            std::filesystem::rename(other, path);
+        }
+
+        ASSERT_EQ(store.Record(MakeSnapshot(1, 300, 300, {Ranked(Third, 1)})).status, Status::Ok);
+        EXPECT_EQ(store.KeywordHistory("装修一套房").points.size(), c.replaced ? 2u : 1u);
+        EXPECT_TRUE(store.KeywordHistory("315晚会").points.empty()) << "the deleted file is still read";
+        // What a new program finds at the path.
+        HistoryStore reader(path, HistoryStore::Mode::ReadOnly);
+        EXPECT_EQ(reader.KeywordSummary("装修一套房", 1).summary.snapshots, 1);
+        EXPECT_EQ(QueryFile(path, "SELECT count(*) FROM snapshots"), c.replaced ? 2 : 1);
+        EXPECT_EQ(QueryFile(path, "SELECT count(*) FROM keywords WHERE text = '315晚会'"), 0);
+    }
+}
+
+// An unusable file stays unavailable only while it is there: once the user removes it, recording goes on.
+TEST(HistoryStore, RecordsAgainOnceAnUnusableFileIsRemoved) {
+    TempDir dir;
+    const std::string path = dir.File("history.sqlite3");
+    ASSERT_TRUE(dir.Write("history.sqlite3", std::string(8192, 'x')));
+    HistoryStore store(path);
+    EXPECT_EQ(store.Record(MakeSnapshot(1, 100, 100, {First})).status, Status::Unavailable);
+    EXPECT_EQ(store.Record(MakeSnapshot(1, 200, 200, {First})).status, Status::Unavailable);
+    std::filesystem::remove(path);
+    EXPECT_EQ(store.Record(MakeSnapshot(1, 300, 300, {First})).status, Status::Ok);
+    EXPECT_EQ(store.KeywordHistory("315晚会").points, std::vector<HistoryPoint>{Point(300, 1, First)});
+}
+
+// Today's site gives every item a rank of its own; a row without one that took its place as a rank already
+// taken is a sponsored entry, as earlier versions stored them, and is not kept. The old site's pages keep such
+// a row, as they always did.
+TEST(HistoryStore, LeavesOutARowThatTookAnotherRowsRankOnTodaysSite) {
+    TempDir dir;
+    HistoryStore store(dir.File("history.sqlite3"));
+    const BoardRow sponsored{"", "赞助词", Mark::None, "", Trend::None};
+    const BoardRow unranked{"", "无名次", Mark::None, "", Trend::None};
+    // The sponsored row sits third and takes place 3, which is the next item's rank; the unranked one takes
+    // place 6, which no item has.
+    const std::vector<BoardRow> rows{First, Second, sponsored, Third, Ranked(First, 4), unranked};
+    ASSERT_TRUE(store.Record(MakeSnapshot(1, 100, 100, rows)).ok());
+    ASSERT_TRUE(store.Record(MakeSnapshot(2, 100, std::nullopt, rows)).ok());
+    EXPECT_EQ(store.KeywordHistory("赞助词").points, (std::vector<HistoryPoint>{Point(100, 2, Ranked(sponsored, 3))}));
+    EXPECT_EQ(store.KeywordHistory("装修一套房", 1).points, std::vector<HistoryPoint>{Point(100, 1, Third)});
+    EXPECT_EQ(store.KeywordHistory("无名次", 1).points, std::vector<HistoryPoint>{Point(100, 1, Ranked(unranked, 6))});
+    EXPECT_EQ(QueryFile(store.path(), "SELECT row_count FROM snapshots WHERE board = 1"), 5);
+}
+
+// Keywords are compared without their format characters and with their spaces evened out, in either
+// direction; each snapshot keeps the text as the site sent it.
+TEST(HistoryStore, FindsAKeywordInEachOfItsForms) {
+    TempDir dir;
+    HistoryStore store(dir.File("history.sqlite3"));
+    const BoardRow plain{"1", "尼日利亚 封杀", Mark::None, "1", Trend::Same};
+    BoardRow zeroWidth = Ranked(plain, 2);
+    zeroWidth.keyword = "\u200B尼日利亚\u00A0封杀 ";
+    BoardRow joined = Ranked(plain, 3);
+    joined.keyword = "尼日利亚\u2060 \u2002封杀\uFEFF";
+    ASSERT_TRUE(store.Record(MakeSnapshot(1, 100, 100, {plain})).ok());
+    ASSERT_TRUE(store.Record(MakeSnapshot(1, 200, 200, {zeroWidth})).ok());
+    ASSERT_TRUE(store.Record(MakeSnapshot(1, 300, 300, {joined})).ok());
+    ASSERT_TRUE(store.Record(MakeSnapshot(1, 400, 400, {{"1", "尼日利亚封杀", Mark::None, "1", Trend::Same}})).ok());
+    const std::vector<HistoryPoint> expected{Point(100, 1, plain), Point(200, 1, zeroWidth), Point(300, 1, joined)};
+    for (const std::string& asked : {plain.keyword, zeroWidth.keyword, joined.keyword, std::string(" 尼日利亚 封杀")}) {
+        SCOPED_TRACE(asked);
+        EXPECT_EQ(store.KeywordHistory(asked).points, expected);
+        EXPECT_EQ(store.KeywordSummary(asked, 1).summary, (HistorySummary{3, At(100), At(300), 1, false}));
+    }
+    EXPECT_EQ(store.KeywordHistory("尼日利亚封杀").points.size(), 1u) << "a space between words still counts";
+    EXPECT_EQ(QueryFile(store.path(), "SELECT count(*) FROM keywords"), 4) << "each text is kept as it came";
+}
+
+// The points tell where the keyword left the board and came back: a snapshot of the board without it lies
+// between them. Other boards and a second row in the same snapshot are no absence.
+TEST(HistoryStore, MarksWhereTheKeywordLeftTheBoardAndCameBack) {
+    TempDir dir;
+    HistoryStore store(dir.File("history.sqlite3"));
+    ASSERT_TRUE(store.Record(MakeSnapshot(1, 100, 100, {First})).ok());
+    ASSERT_TRUE(store.Record(MakeSnapshot(1, 200, 200, {Ranked(First, 2)})).ok());
+    ASSERT_TRUE(store.Record(MakeSnapshot(26, 250, std::nullopt, {Ranked(First, 5)})).ok());
+    ASSERT_TRUE(store.Record(MakeSnapshot(1, 300, 300, {Second})).ok());
+    ASSERT_TRUE(store.Record(MakeSnapshot(26, 350, std::nullopt, {Second})).ok());
+    ASSERT_TRUE(store.Record(MakeSnapshot(1, 400, 400, {Ranked(First, 3), Ranked(First, 9)})).ok());
+    ASSERT_TRUE(store.Record(MakeSnapshot(1, 500, 500, {First})).ok());
+    ASSERT_TRUE(store.Record(MakeSnapshot(26, 600, std::nullopt, {Ranked(First, 4)})).ok());
+
+    std::vector<HistoryPoint> expected{
+        Point(100, 1, First),
+        Point(200, 1, Ranked(First, 2)),
+        Point(250, 26, Ranked(First, 5)),
+        Point(400, 1, Ranked(First, 3)),
+        Point(400, 1, Ranked(First, 9)),
+        Point(500, 1, First),
+        Point(600, 26, Ranked(First, 4)),
+    };
+    expected[3].afterAbsence = true; // board 1 at 300 without it
+    expected[6].afterAbsence = true; // board 26 at 350 without it
+    EXPECT_EQ(store.KeywordHistory("315晚会").points, expected);
+    std::vector<HistoryPoint> film{expected[2], expected[6]};
+    EXPECT_EQ(store.KeywordHistory("315晚会", 26).points, film);
 }
 
 TEST(HistoryStore, WaitsForALockedFileThenSkipsTheSnapshot) {
