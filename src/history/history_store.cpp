@@ -37,6 +37,14 @@ JOIN entries AS e ON e.keyword_id = k.id
 JOIN snapshots AS s ON s.id = e.snapshot_id
 WHERE (k.text = :keyword OR k.key = :keyword) AND (:board IS NULL OR s.board = :board))sql";
 
+// The board's snapshots, latest first, for finding the one a new snapshot is compared with.
+constexpr std::string_view BoardSnapshotsSql =
+    "SELECT id, site_updated_at, fetched_at FROM snapshots WHERE board = ?1 ORDER BY id DESC";
+
+// Where a keyword (by its key) stood among the ranked rows of one snapshot.
+constexpr std::string_view RankInSnapshotSql = R"sql(SELECT min(e.rank)
+FROM keywords AS k JOIN entries AS e ON e.keyword_id = k.id
+WHERE (k.text = ?1 OR k.key = ?1) AND e.snapshot_id = ?2 AND e.rank > 0)sql";
 
 constexpr std::string_view BusyRecordMessage = "历史记录库正被其他程序占用，本次刷新未记入历史。";
 constexpr std::string_view BusyMessage = "历史记录库正被其他程序占用，请稍后再试。";
@@ -218,6 +226,8 @@ struct HistoryStore::Session {
     sqlite::Connection db;
     sqlite::Statement history;
     sqlite::Statement summary;
+    sqlite::Statement boardSnapshots;
+    sqlite::Statement rankInSnapshot;
     sqlite::Statement previousSnapshot;
     sqlite::Statement findKeyword;
     sqlite::Statement insertKeyword;
@@ -474,6 +484,58 @@ Outcome HistoryStore::Record(const Snapshot& snapshot) {
     } catch (const std::exception& failure) {
         return Fail(failure, Action::Record);
     }
+}
+
+EarlierRanksResult HistoryStore::EarlierRanks(const Snapshot& snapshot, std::chrono::sys_seconds notBefore) {
+    std::lock_guard lock(m_mutex);
+    LetGoOfAReplacedFile();
+    EarlierRanksResult result;
+    result.outcome = OpenLocked();
+    if (!result.outcome.ok() || !m_session)
+        return result;
+    // Without the site's update time there is no telling which snapshot is another answer.
+    if (!snapshot.siteUpdateTime)
+        return result;
+    Session& s = *m_session;
+    try {
+        sqlite::Statement& snapshots = s.Query(s.boardSnapshots, BoardSnapshotsSql);
+        snapshots.Reset();
+        snapshots.Bind(1, static_cast<std::int64_t>(snapshot.boardId));
+        std::optional<std::int64_t> earlierId;
+        // Snapshots of the same update time are the same answer (Record keeps one of them): skipped.
+        while (snapshots.Step()) {
+            if (snapshots.OptionalInteger(1) == snapshot.siteUpdateTime)
+                continue;
+            // The latest other answer, unless it is too old; an earlier one would be older still.
+            const std::chrono::sys_seconds fetchedAt{std::chrono::seconds(snapshots.Integer(2))};
+            if (fetchedAt >= notBefore) {
+                earlierId = snapshots.Integer(0);
+                result.fetchedAt = fetchedAt;
+            }
+            break;
+        }
+        snapshots.Reset();
+        if (!earlierId)
+            return result;
+
+        sqlite::Statement& rank = s.Query(s.rankInSnapshot, RankInSnapshotSql);
+        result.ranks.reserve(snapshot.entries.size());
+        for (const boards::BoardRow& row : snapshot.entries) {
+            rank.Reset();
+            rank.Bind(1, text::KeywordKey(row.keyword));
+            rank.Bind(2, *earlierId);
+            std::optional<int> earlier;
+            if (rank.Step() && !rank.IsNull(0))
+                earlier = static_cast<int>(rank.Integer(0));
+            result.ranks.push_back(earlier);
+        }
+        rank.Reset();
+    } catch (const std::exception& failure) {
+        result.fetchedAt.reset();
+        result.ranks.clear();
+        result.outcome = Fail(failure, Action::Query);
+    }
+    return result;
 }
 
 HistoryResult HistoryStore::KeywordHistory(std::string_view keyword, std::optional<int> boardId) {

@@ -44,6 +44,16 @@ struct SummaryResult {
     HistorySummary summary; ///< snapshots == 0 when the keyword has no history
 };
 
+/// The board's snapshot that a new one is compared with, and where its keywords stood there.
+struct EarlierRanksResult {
+    Outcome outcome;
+    /// The snapshot compared with: empty when the board has none that qualifies.
+    std::optional<std::chrono::sys_seconds> fetchedAt;
+    /// One per entry of the snapshot asked about, in its order: the entry's rank among the ranked rows of the
+    /// earlier snapshot (keywords compared as KeywordKey does); empty when it was not ranked there.
+    std::vector<std::optional<int>> ranks;
+};
+
 struct PruneResult {
     Outcome outcome;
     int snapshotsRemoved = 0;
@@ -80,6 +90,11 @@ public:
     /// same rank is kept once; on today's site, a row without a rank of its own whose place is another row's
     /// rank (a sponsored entry) is not kept.
     Outcome Record(const Snapshot& snapshot);
+
+    /// Where the entries of `snapshot`, which is about to be recorded, stood in the board's latest snapshot
+    /// of another site update time. Nothing is found when that snapshot was fetched before `notBefore`, or
+    /// when `snapshot` has no site update time (the old site's pages give none).
+    EarlierRanksResult EarlierRanks(const Snapshot& snapshot, std::chrono::sys_seconds notBefore);
 
     /// Every snapshot that holds `keyword` (compared as KeywordKey does), on `boardId` or on every board,
     /// oldest first.

@@ -247,6 +247,13 @@ TEST(Schema, MigratesAFirstVersionHistoryOfRealAnswers) {
     const HistoryResult bare = store.KeywordHistory(bareWord);
     ASSERT_EQ(bare.points.size(), 1u);
     EXPECT_EQ(bare.points[0].rank, ParseRank(spaced->rank));
+    // The next answer compares with the migrated snapshot: the sponsored entry was never ranked there.
+    Snapshot next = withEntry;
+    next.siteUpdateTime = *next.siteUpdateTime + 600;
+    next.entries = {withEntry.entries[4], withEntry.entries[5]};
+    const EarlierRanksResult earlier = store.EarlierRanks(next, testsupport::At(0));
+    ASSERT_TRUE(earlier.fetchedAt);
+    EXPECT_EQ(earlier.ranks, (std::vector<std::optional<int>>{std::nullopt, 4}));
     EXPECT_EQ(store.KeywordHistory("乙", 26).points.size(), 1u);
     EXPECT_EQ(store.KeywordHistory("甲", 26).points.size(), 1u);
 
