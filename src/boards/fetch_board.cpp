@@ -1,5 +1,6 @@
 #include "boards/fetch_board.h"
 
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <string_view>
@@ -17,9 +18,18 @@
 namespace tovalen::boards {
 namespace {
 
+using Clock = std::chrono::steady_clock;
+
 constexpr std::string_view NoSuccessorLine = "该榜单在今日的排行网站上已没有对应榜单";
 constexpr std::string_view UnrecognisedLine = "排行网站的页面格式无法识别";
 constexpr std::string_view HttpErrorPrefix = "下载失败：";
+constexpr std::string_view RefusedLine = "排行网站返回错误";
+constexpr std::string_view TooLargeLine = "排行网站的回答超过 16 MB，已拒绝";
+
+/// The time-out of a request that the options leave at 0, as WebRequest takes it.
+constexpr std::chrono::seconds DefaultTimeout{30};
+/// The longest site message quoted in a status line, in bytes.
+constexpr std::size_t MaxQuotedMessage = 200;
 
 using Requester = std::function<std::string(const std::string& url, http::WebRequestOptions& options,
                                             http::WebRequestResult& result)>;
@@ -30,15 +40,27 @@ struct Download {
     http::WebRequestResult result;
 };
 
-Download Get(const Requester& request, const std::string& url, const FetchOptions& options) {
+/// The settings that every request of one fetch shares.
+struct Session {
+    const FetchOptions& options;
+    const Requester& request;
+    /// Every request of the fetch ends by then, however many there are and however slowly a server trickles:
+    /// twice the time-out from the start of the fetch, as one request's own deadline would be.
+    Clock::time_point deadline;
+};
+
+Download Get(const Session& session, const std::string& url) {
     http::WebRequestOptions requestOptions;
-    requestOptions.timeoutSeconds = options.timeoutSeconds;
-    requestOptions.proxy = options.proxy;
-    requestOptions.proxyUser = options.proxyUser;
-    requestOptions.proxyPassword = options.proxyPassword;
-    requestOptions.stop = options.stop;
+    requestOptions.timeoutSeconds = session.options.timeoutSeconds;
+    requestOptions.deadline = session.deadline;
+    // A board is a few hundred KB at most; a larger answer would only cost memory (its JSON several times over).
+    requestOptions.maxBodyBytes = MaxAnswerBytes;
+    requestOptions.proxy = session.options.proxy;
+    requestOptions.proxyUser = session.options.proxyUser;
+    requestOptions.proxyPassword = session.options.proxyPassword;
+    requestOptions.stop = session.options.stop;
     Download download;
-    download.page = request(url, requestOptions, download.result);
+    download.page = session.request(url, requestOptions, download.result);
     return download;
 }
 
@@ -67,10 +89,35 @@ std::string FailureLine(const http::WebRequestResult& result, bool countRefusals
     return {};
 }
 
-// The board of `tab` in today's JSON, when it has rows; a board of another tab is never taken for it.
-std::optional<TodayBoard> TodayRows(std::string_view json, std::string_view tab) {
-    std::optional<TodayBoard> board = ReadTodayBoard(json);
-    if (!board || board->tab != tab || board->rows.empty())
+// The line for an answer that the site marks as failed, quoting its message: at most MaxQuotedMessage bytes of
+// it, cut before a character (UTF-8) and marked as cut.
+std::string RefusalLine(std::string_view message) {
+    if (message.empty())
+        return std::string(RefusedLine);
+    std::string line(RefusedLine);
+    line += "：";
+    if (message.size() <= MaxQuotedMessage)
+        return line += message;
+    std::size_t cut = MaxQuotedMessage;
+    while (cut > 0 && (static_cast<unsigned char>(message[cut]) & 0xC0) == 0x80)
+        --cut;
+    line += message.substr(0, cut);
+    return line += "…";
+}
+
+// The outcome of a fetch that ends without rows, saying why. Nothing of the page is copied: the reason is known.
+BoardOutcome Failed(std::string statusLine, const PageEffects& oldPage) {
+    BoardOutcome outcome;
+    outcome.effects = oldPage;
+    outcome.effects.clipboardText.reset();
+    outcome.statusLine = std::move(statusLine);
+    return outcome;
+}
+
+// The list of `successor` in today's JSON, when it has rows; a list of another tab or filter is never taken for
+// it. `filtersNamed`: see IsListOf.
+std::optional<TodayBoard> TodayRows(std::optional<TodayBoard> board, const Successor& successor, bool filtersNamed) {
+    if (!board || board->rows.empty() || !IsListOf(*board, successor, filtersNamed))
         return std::nullopt;
     return board;
 }
@@ -90,18 +137,23 @@ BoardOutcome TodayOutcome(TodayBoard board, RowSource source, const PageEffects&
 }
 
 BoardOutcome Fetch(int boardId, const FetchOptions& options, const Requester& request) {
-    const std::string_view tab = SuccessorTab(boardId);
+    const Successor successor = SuccessorOf(boardId);
     // A stopped fetch says nothing: whoever stopped it no longer wants its result, and the download it cut
     // short is no failure of the site.
     const auto stopped = [&options] { return options.stop.stop_requested(); };
     if (stopped())
         return {};
+    const Session session{options, request,
+                          Clock::now() + 2 * (options.timeoutSeconds > 0 ? std::chrono::seconds(options.timeoutSeconds)
+                                                                         : DefaultTimeout)};
 
     // 1. The board's own address and the old site's patterns, exactly as ever.
     BoardOutcome outcome;
-    const Download board = Get(request, BoardUrl(boardId, options.site.boardUrlPrefix), options);
+    const Download board = Get(session, BoardUrl(boardId, options.site.boardUrlPrefix));
     if (stopped())
         return {};
+    if (board.result.bodyTooLarge)
+        return Failed(std::string(TooLargeLine), {});
     RowCollector page;
     scrape::ScrapeBoardPage(board.page, page);
     outcome.effects = page.Effects();
@@ -112,21 +164,29 @@ BoardOutcome Fetch(int boardId, const FetchOptions& options, const Requester& re
         return outcome;
     }
 
-    // 2. The page that came back (the old address may lead to today's board page) holds this board's list.
+    // 2. The page that came back (the old address may lead to today's board page) holds this board's list. The
+    // old address of a filtered board may lead to the page of the whole list: only an island that names the
+    // board's filters is taken for it.
     const std::optional<std::string_view> island = FindDataIsland(board.result.responseBody);
-    if (island && !tab.empty()) {
-        if (std::optional<TodayBoard> today = TodayRows(*island, tab))
+    if (island && successor.Exists()) {
+        if (std::optional<TodayBoard> today = TodayRows(ReadTodayBoard(*island), successor, true))
             return TodayOutcome(std::move(*today), RowSource::TodayIsland, outcome.effects, board.result);
     }
 
-    // 3. Today's endpoint for the board's successor.
-    if (!tab.empty()) {
+    // 3. Today's endpoint for the board's successor, asked with its filters. When the old address used up the
+    // fetch's time, its failure is the answer: the endpoint would fail at once for want of time.
+    if (successor.Exists() && !(RequestFailed(board.result) && Clock::now() >= session.deadline)) {
         if (stopped())
             return {};
-        const Download endpoint = Get(request, options.site.todayApiPrefix + std::string(tab), options);
+        const Download endpoint = Get(session, TodayEndpointUrl(options.site.todayApiPrefix, successor));
         if (stopped())
             return {};
-        if (std::optional<TodayBoard> today = TodayRows(endpoint.result.responseBody, tab))
+        if (endpoint.result.bodyTooLarge)
+            return Failed(std::string(TooLargeLine), outcome.effects);
+        std::optional<TodayBoard> answer = ReadTodayBoard(endpoint.result.responseBody);
+        if (answer && answer->refused)
+            return Failed(RefusalLine(answer->errorMessage), outcome.effects);
+        if (std::optional<TodayBoard> today = TodayRows(std::move(answer), successor, false))
             return TodayOutcome(std::move(*today), RowSource::TodayEndpoint, outcome.effects, endpoint.result);
         outcome.statusLine = FailureLine(endpoint.result, true);
         if (outcome.statusLine.empty())

@@ -3,6 +3,7 @@
 // patterns, then the data island of the page that came back, then the JSON endpoint of today's ranking site.
 // The window's worker and the command line share it; it knows nothing of Qt.
 
+#include <cstddef>
 #include <stop_token>
 #include <string>
 #include <vector>
@@ -16,7 +17,9 @@ namespace tovalen::boards {
 /// The inputs of a fetch beyond the board.
 struct FetchOptions {
     SiteAddresses site;
-    int timeoutSeconds = 0; ///< the web request's own meaning (0 or less: 30 s)
+    /// The web request's own meaning (0 or less: 30 s). It also bounds the whole fetch: every request of it
+    /// ends at the latest twice this long after the fetch began, whatever the servers do.
+    int timeoutSeconds = 0;
     std::string proxy, proxyUser, proxyPassword;
     /// Checked between the steps of the fetch: once a stop is requested, no further request starts.
     std::stop_token stop;
@@ -37,8 +40,13 @@ struct BoardOutcome {
     PageEffects effects;
 };
 
+/// The most bytes one answer of a board may have (16 MiB); a larger one is refused without rows, and its
+/// download ends there.
+inline constexpr std::size_t MaxAnswerBytes = std::size_t{16} << 20;
+
 /// Fetches the board and turns it into rows. Blocking; safe on any thread. A fetch stopped through
-/// `options.stop` gives an outcome without rows, effects or status line.
+/// `options.stop` gives an outcome without rows, effects or status line. An answer of today's site that says
+/// it failed (`"success": false`), or one larger than MaxAnswerBytes, ends the fetch without rows.
 BoardOutcome FetchBoard(int boardId, const FetchOptions& options);
 
 } // namespace tovalen::boards

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "boards/board_catalogue.h"
+
 namespace tovalen::boards {
 
 /// Where the boards are fetched from. The defaults are the real site; tests and mirrors override them.
@@ -13,6 +15,14 @@ struct SiteAddresses {
     std::string boardUrlPrefix = "http://top.baidu.com/buzz?b=";
     std::string todayApiPrefix = "https://top.baidu.com/api/board?platform=pc&tab=";
 };
+
+/// The `tag` value that narrows a list of today's site to the successor's filters, as JSON: {"category":"爱情"},
+/// {"country":"韩国"}, both when both are set; "" for a successor without filters.
+std::string TodayTagJson(const Successor& successor);
+
+/// The address of today's endpoint for the successor: `apiPrefix` followed by its tab and, for a filtered
+/// list, "&tag=" and TodayTagJson percent-encoded as UTF-8 (every byte but A-Z a-z 0-9 - . _ ~).
+std::string TodayEndpointUrl(std::string_view apiPrefix, const Successor& successor);
 
 /// The environment variables that override the two addresses.
 inline constexpr std::string_view BoardUrlVariable = "TOVALEN_BOARD_URL";

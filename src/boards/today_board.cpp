@@ -1,5 +1,7 @@
 #include "boards/today_board.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cstdint>
 #include <cstring>
 
@@ -63,6 +65,22 @@ Trend TrendOf(const object& item) {
     return Trend::Same;
 }
 
+// A sponsored entry sits among the ranked items with a negative `index` (-100 in every capture) and its
+// advertiser's `brandInfo`; either one marks it. Nothing else counts as an advertisement.
+bool IsSponsored(const object& item) {
+    element value;
+    if (item.at_key("brandInfo").get(value) == simdjson::SUCCESS && !value.is_null())
+        return true;
+    if (item.at_key("index").get(value) != simdjson::SUCCESS)
+        return false;
+    double number = 0;
+    if (value.get_double().get(number) == simdjson::SUCCESS) // any number, whole or not
+        return number < 0;
+    std::string_view text;
+    return value.get_string().get(text) == simdjson::SUCCESS && text.size() > 1 && text[0] == '-' &&
+           text.find_first_not_of("0123456789", 1) == std::string_view::npos;
+}
+
 BoardRow RowOf(const object& item, bool pinned) {
     BoardRow row;
     row.rank = pinned ? std::string(PinnedRank) : RankOf(item);
@@ -92,8 +110,96 @@ void AppendRows(const element& list, bool pinned, std::vector<BoardRow>& rows, b
             AppendRows(nested, pinned, rows, false);
             continue;
         }
-        rows.push_back(RowOf(item, pinned));
+        if (!IsSponsored(item))
+            rows.push_back(RowOf(item, pinned));
     }
+}
+
+// The filters of `data.tag[]` whose chosen choice can be read.
+std::vector<TodayFilter> FiltersOf(const element& root) {
+    std::vector<TodayFilter> filters;
+    array entries;
+    if (root.at_pointer("/data/tag").get_array().get(entries) != simdjson::SUCCESS)
+        return filters;
+    for (const element entry : entries) {
+        object tag;
+        array choices;
+        if (entry.get_object().get(tag) != simdjson::SUCCESS ||
+            tag.at_key("content").get_array().get(choices) != simdjson::SUCCESS)
+            continue;
+        const std::string current = TextOf(tag, "curIndex");
+        std::size_t index = 0;
+        const auto [end, error] = std::from_chars(current.data(), current.data() + current.size(), index);
+        std::string_view chosen;
+        if (current.empty() || error != std::errc() || end != current.data() + current.size() ||
+            choices.at(index).get_string().get(chosen) != simdjson::SUCCESS)
+            continue;
+        filters.push_back({TextOf(tag, "typeName"), std::string(chosen), index});
+    }
+    return filters;
+}
+
+// Whether a number token of the JSON text is one that simdjson cannot hold: a whole number beyond 64 bits, or
+// one with a fraction or exponent beyond the range of a double. `integer` says which form it has.
+bool IsOversizedNumber(std::string_view token, bool& integer) {
+    integer = token.find_first_of(".eE") == std::string_view::npos;
+    const char* first = token.data();
+    const char* last = first + token.size();
+    std::errc error{};
+    if (!integer) {
+        double number = 0;
+        error = std::from_chars(first, last, number).ec;
+    } else if (token.front() == '-') {
+        std::int64_t number = 0;
+        error = std::from_chars(first, last, number).ec;
+    } else {
+        std::uint64_t number = 0;
+        error = std::from_chars(first, last, number).ec;
+    }
+    return error == std::errc::result_out_of_range;
+}
+
+// simdjson rejects a whole document for one number that it cannot hold, yet such a number is one field of one
+// item that is unknown, not a broken answer. The copy that is read instead has each of them replaced: a whole
+// number by a string of its digits (a search index keeps them, a rank needs fewer), any other by null. nullopt
+// when there is nothing to replace, so that the text stays rejected.
+std::optional<std::string> WithoutOversizedNumbers(std::string_view json) {
+    std::string copy;
+    std::size_t copied = 0;
+    std::size_t i = 0;
+    while (i < json.size()) {
+        const char c = json[i];
+        if (c == '"') {
+            // Past the string, whose escapes may hide a quote.
+            for (++i; i < json.size() && json[i] != '"'; ++i)
+                i += json[i] == '\\';
+            ++i;
+            continue;
+        }
+        if (c != '-' && (c < '0' || c > '9')) {
+            ++i;
+            continue;
+        }
+        const std::size_t end = std::min(json.find_first_not_of("0123456789+-.eE", i), json.size());
+        const std::string_view token = json.substr(i, end - i);
+        bool integer = false;
+        if (IsOversizedNumber(token, integer)) {
+            copy.append(json.substr(copied, i - copied));
+            if (integer) {
+                copy += '"';
+                copy += token;
+                copy += '"';
+            } else {
+                copy += "null";
+            }
+            copied = end;
+        }
+        i = end;
+    }
+    if (copied == 0)
+        return std::nullopt;
+    copy.append(json.substr(copied));
+    return copy;
 }
 
 // The C library's memmem is about twice as fast as string_view::find on a page of markup, where the first
@@ -120,13 +226,26 @@ std::optional<TodayBoard> ReadTodayBoard(std::string_view json) {
     // anywhere yields no rows at all rather than the rows before the cut.
     simdjson::dom::parser parser;
     element root;
-    if (parser.parse(json.data(), json.size()).get(root) != simdjson::SUCCESS)
+    simdjson::error_code error = parser.parse(json.data(), json.size()).get(root);
+    std::optional<std::string> readable;
+    if (error == simdjson::NUMBER_ERROR && (readable = WithoutOversizedNumbers(json)))
+        error = parser.parse(*readable).get(root);
+    if (error != simdjson::SUCCESS)
         return std::nullopt;
+
+    TodayBoard board;
+    bool success = true;
+    if (root.at_key("success").get_bool().get(success) == simdjson::SUCCESS && !success) {
+        board.refused = true;
+        object failure;
+        if (root.at_key("error").get_object().get(failure) == simdjson::SUCCESS)
+            board.errorMessage = TextOf(failure, "message");
+        return board;
+    }
     object card;
     if (root.at_pointer("/data/cards/0").get_object().get(card) != simdjson::SUCCESS)
         return std::nullopt;
 
-    TodayBoard board;
     board.tab = TextOf(card, "typeName");
     board.updateTime = TextOf(card, "updateTime");
     element list;
@@ -134,7 +253,32 @@ std::optional<TodayBoard> ReadTodayBoard(std::string_view json) {
         AppendRows(list, true, board.rows);
     if (card.at_key("content").get(list) == simdjson::SUCCESS)
         AppendRows(list, false, board.rows);
+    board.filters = FiltersOf(root);
     return board;
+}
+
+bool IsListOf(const TodayBoard& board, const Successor& successor, bool filtersNamed) {
+    if (board.refused || successor.tab.empty() || board.tab != successor.tab)
+        return false;
+    const struct {
+        std::string_view kind;
+        std::string_view wanted;
+    } kinds[] = {{"category", successor.category}, {"country", successor.country}};
+    for (const auto& kind : kinds) {
+        bool named = false;
+        for (const TodayFilter& filter : board.filters) {
+            if (filter.kind != kind.kind)
+                continue;
+            named = true;
+            // Every list names its whole first ("全部类型", "全部地区", "全部").
+            const bool whole = filter.index == 0 || filter.chosen.starts_with("全部");
+            if (kind.wanted.empty() ? !whole : filter.chosen != kind.wanted)
+                return false;
+        }
+        if (filtersNamed && !kind.wanted.empty() && !named)
+            return false;
+    }
+    return true;
 }
 
 } // namespace tovalen::boards

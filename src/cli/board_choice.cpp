@@ -16,7 +16,7 @@ std::vector<CatalogueBoard> MakeCatalogueBoards() {
         if (node.level == 2)
             category = node.text;
         else if (node.level == 3 && node.boardId > 0)
-            result.push_back(CatalogueBoard{category, node.text, node.boardId, boards::SuccessorTab(node.boardId)});
+            result.push_back(CatalogueBoard{category, node.text, node.boardId, boards::SuccessorOf(node.boardId)});
     }
     return result;
 }
@@ -80,13 +80,17 @@ BoardChoice ChooseBoard(std::string_view text) {
         const std::string_view category = text.substr(0, slash);
         const std::string_view name = text.substr(slash + 1);
         keep([&](const CatalogueBoard& b) { return b.category == category && b.text == name; });
-        return Decide(std::move(matches));
+    } else {
+        keep([text](const CatalogueBoard& b) { return b.text == text; });
     }
-
-    keep([text](const CatalogueBoard& b) { return b.text == text; });
+    // The names of today's lists ("movie/爱情") share no text with the catalogue's ("电影/爱情").
     if (matches.empty())
         keep([text](const CatalogueBoard& b) {
-            return !b.successorTab.empty() && EqualsIgnoringAsciiCase(b.successorTab, text);
+            return b.successor.Exists() && EqualsIgnoringAsciiCase(b.successor.Name(), text);
+        });
+    if (matches.empty())
+        keep([text](const CatalogueBoard& b) {
+            return b.successor.Exists() && EqualsIgnoringAsciiCase(b.successor.tab, text);
         });
     return Decide(std::move(matches));
 }

@@ -53,7 +53,7 @@ int RunListBoards() {
         text += '\t';
         text += std::to_string(board.boardId);
         text += '\t';
-        text += board.successorTab.empty() ? std::string_view("-") : board.successorTab;
+        text += board.successor.Exists() ? board.successor.Name() : std::string("-");
         text += '\n';
     }
     return Emit(text);

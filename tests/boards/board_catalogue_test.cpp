@@ -129,22 +129,64 @@ TEST(BoardCatalogue, AddressesAndCaptions) {
     EXPECT_EQ(BoardUrl(341, "http://127.0.0.1:8080/buzz?b="), "http://127.0.0.1:8080/buzz?b=341");
 }
 
-// Six boards live on as a tab of today's ranking site; every other node has none.
-TEST(BoardCatalogue, SuccessorTabs) {
+// 28 boards live on as a list of today's ranking site, most of them filtered; every other node has none.
+TEST(BoardCatalogue, Successors) {
     const std::set<std::pair<int, std::string>> expected = {
-        {1, "realtime"}, {7, "novel"}, {26, "movie"}, {4, "teleplay"}, {1540, "car"}, {62, "game"},
+        {1, "realtime"},
+        {342, "livelihood"},
+        {338, "movie/爱情"},
+        {340, "movie/喜剧"},
+        {339, "movie/惊悚"},
+        {437, "movie/科幻"},
+        {337, "movie/剧情"},
+        {26, "movie"},
+        {350, "teleplay/爱情"},
+        {351, "teleplay/古装"},
+        {452, "teleplay/欧美"},
+        {453, "teleplay/韩国"},
+        {466, "teleplay/日本"},
+        {464, "teleplay/中国香港"},
+        {465, "teleplay/中国台湾"},
+        {4, "teleplay"},
+        {353, "novel/玄幻"},
+        {355, "novel/都市"},
+        {354, "novel/武侠"},
+        {1508, "novel/青春"},
+        {459, "novel/历史"},
+        {1512, "novel/游戏"},
+        {7, "novel"},
+        {62, "game/网络游戏"},
+        {524, "game/手机游戏"},
+        {451, "game/单机游戏"},
+        {1540, "car"},
+        {1549, "car/MPV"},
     };
     std::set<std::pair<int, std::string>> found;
     for (const BoardNode& node : BoardCatalogue()) {
-        EXPECT_EQ(SuccessorTab(node.boardId), node.level == 3 ? node.successorTab : "") << node.text;
-        if (!node.successorTab.empty())
-            found.emplace(node.boardId, node.successorTab);
+        EXPECT_EQ(SuccessorOf(node.boardId), node.level == 3 ? node.successor : Successor{}) << node.text;
+        EXPECT_EQ(SuccessorTab(node.boardId), SuccessorOf(node.boardId).tab) << node.text;
+        if (node.successor.Exists())
+            found.emplace(node.boardId, node.successor.Name());
+        else
+            EXPECT_EQ(node.successor, Successor{}) << node.text << ": filters without a tab";
     }
     EXPECT_EQ(found, expected);
+
+    // The filters by kind: the series of a country are filtered by country, the rest by category.
+    EXPECT_EQ(SuccessorOf(453), (Successor{"teleplay", "", "韩国"}));
+    EXPECT_EQ(SuccessorOf(350), (Successor{"teleplay", "爱情", ""}));
+    EXPECT_EQ(SuccessorOf(1549), (Successor{"car", "MPV", ""}));
+    EXPECT_FALSE(SuccessorOf(26).Filtered());
+    EXPECT_TRUE(SuccessorOf(465).Filtered());
+    EXPECT_EQ((Successor{"teleplay", "爱情", "韩国"}).Name(), "teleplay/爱情/韩国");
+
+    EXPECT_EQ(SuccessorOf(0), Successor{});
     EXPECT_EQ(SuccessorTab(0), "");
     EXPECT_EQ(SuccessorTab(341), "");   // 今日热点 is not the real-time list
     EXPECT_EQ(SuccessorTab(258), "");   // 热点人物 has no successor
+    EXPECT_EQ(SuccessorTab(467), "");   // 泰剧: the site has no such country
     EXPECT_EQ(SuccessorTab(99999), ""); // no such board
+    EXPECT_EQ(Successor{}.Name(), "");
 }
 
 TEST(BoardCatalogue, RealtimeBoardIsShownAtStart) {

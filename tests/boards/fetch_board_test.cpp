@@ -13,6 +13,8 @@
 
 #include "boards/board_catalogue.h"
 #include "boards/fetch_board_testing.h"
+#include "boards/site_addresses.h"
+#include "boards/today_board.h"
 #include "support/closed_port.h"
 #include "support/http_test_server.h"
 #include "support/raw_test_server.h"
@@ -109,6 +111,16 @@ std::string Endpoint(const std::string& tab) {
     return "/api/board?platform=pc&tab=" + tab;
 }
 
+// The endpoint's target for a board: its tab, and its filters as the percent-encoded `tag`.
+std::string EndpointFor(int boardId) {
+    return TodayEndpointUrl(Endpoint(""), SuccessorOf(boardId));
+}
+
+// A page of today's site whose island is `json`.
+std::string IslandPage(const std::string& json) {
+    return "<html><body><div id=\"sanRoot\"></div><!--s-data:" + json + "--></body></html>";
+}
+
 FetchOptions OptionsFor(const Site& boards, const Site& today) {
     FetchOptions options;
     options.site.boardUrlPrefix = boards.Url("/buzz?b=");
@@ -176,6 +188,13 @@ TEST_F(FetchBoardTest, EndpointServesTheBoardsSuccessor) {
          "realtime",
          "today-realtime-mobile.json",
          "today-realtime-mobile.expected.tsv",
+         true,
+         {404, ""}},
+        {"a sponsored entry at position 3",
+         RealtimeBoard,
+         "realtime",
+         "today-realtime-sponsored.json",
+         "today-realtime.expected.tsv",
          true,
          {404, ""}},
     };
@@ -272,7 +291,7 @@ TEST_F(FetchBoardTest, NoRowsSaysWhy) {
         Site today(true);
         old.Set("/buzz?b=" + std::to_string(c.boardId), c.oldAnswer);
         if (c.endpoint)
-            today.Set(Endpoint(std::string(SuccessorTab(c.boardId))), *c.endpoint);
+            today.Set(EndpointFor(c.boardId), *c.endpoint);
 
         const BoardOutcome outcome = Fetch(c.boardId, OptionsFor(old, today));
         EXPECT_EQ(outcome.source, RowSource::None);
@@ -283,6 +302,262 @@ TEST_F(FetchBoardTest, NoRowsSaysWhy) {
             EXPECT_EQ(text::Utf8FromUtf16(text::DecodeGbk(*outcome.effects.clipboardText)), *c.clipboard);
         }
         EXPECT_EQ(!today.Targets().empty(), c.endpointAsked);
+    }
+}
+
+// A filtered board takes only the list of its own filter: from the endpoint, asked with that filter, unless the
+// answer names another; from the page behind its old address only when that page names the filter, as the page
+// of the whole list may be what the old address leads to.
+TEST_F(FetchBoardTest, FilteredBoardsTakeOnlyTheirOwnList) {
+    constexpr int RomanceFilms = 338; // 电影/爱情: movie, category 爱情
+    constexpr int KoreanSeries = 453; // 电视剧/韩剧: teleplay, country 韩国
+    const std::string romance = FixturePage("today-movie-romance.json");
+    const std::string comedy = FixturePage("today-movie-comedy.json");
+    const std::string unnamed = FixturePage("today-movie.json"); // names no filters
+    const std::string wholePage = FixturePage("today-board-movie.html");
+    const std::string whole(FindDataIsland(wholePage).value_or("")); // names 全部类型 and 全部地区
+    struct Case {
+        const char* name;
+        int boardId;
+        Answer oldAnswer;
+        std::optional<std::string> endpoint;
+        RowSource source;
+        std::string expected; ///< the rows' fixture, or the status line when there are none
+    };
+    const Case cases[] = {
+        {"the endpoint's list of the filter",
+         RomanceFilms,
+         {404},
+         romance,
+         RowSource::TodayEndpoint,
+         "today-movie-romance.expected.tsv"},
+        {"the endpoint's list of another filter", RomanceFilms, {404}, comedy, RowSource::None, Unrecognised},
+        {"the endpoint's whole list", RomanceFilms, {404}, whole, RowSource::None, Unrecognised},
+        {"the endpoint's list naming no filters",
+         RomanceFilms,
+         {404},
+         unnamed,
+         RowSource::TodayEndpoint,
+         "today-movie.expected.tsv"},
+        {"the page of the whole list",
+         RomanceFilms,
+         {200, wholePage},
+         romance,
+         RowSource::TodayEndpoint,
+         "today-movie-romance.expected.tsv"},
+        {"the page of the whole list, nothing else",
+         RomanceFilms,
+         {200, wholePage},
+         std::nullopt,
+         RowSource::None,
+         "下载失败：404 Not Found"},
+        {"a page naming no filters",
+         RomanceFilms,
+         {200, IslandPage(unnamed)},
+         romance,
+         RowSource::TodayEndpoint,
+         "today-movie-romance.expected.tsv"},
+        {"a page of the filter",
+         RomanceFilms,
+         {200, IslandPage(romance)},
+         std::nullopt,
+         RowSource::TodayIsland,
+         "today-movie-romance.expected.tsv"},
+        {"a page of another filter",
+         RomanceFilms,
+         {200, IslandPage(comedy)},
+         romance,
+         RowSource::TodayEndpoint,
+         "today-movie-romance.expected.tsv"},
+        {"the whole board, the page of the whole list",
+         MovieBoard,
+         {200, wholePage},
+         std::nullopt,
+         RowSource::TodayIsland,
+         "today-movie.expected.tsv"},
+        {"the whole board, a filtered list", MovieBoard, {404}, romance, RowSource::None, Unrecognised},
+        {"a country",
+         KoreanSeries,
+         {404},
+         FixturePage("today-teleplay-korea.json"),
+         RowSource::TodayEndpoint,
+         "today-teleplay-korea.expected.tsv"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Site old(false);
+        Site today(true);
+        old.Set("/buzz?b=" + std::to_string(c.boardId), c.oldAnswer);
+        if (c.endpoint)
+            today.Set(EndpointFor(c.boardId), {200, *c.endpoint, "application/json"});
+
+        const BoardOutcome outcome = Fetch(c.boardId, OptionsFor(old, today));
+        EXPECT_EQ(outcome.source, c.source);
+        if (c.source == RowSource::None) {
+            EXPECT_TRUE(outcome.rows.empty());
+            EXPECT_EQ(outcome.statusLine, c.expected);
+        } else {
+            EXPECT_EQ(outcome.statusLine, "");
+            EXPECT_EQ(ShownRows(outcome.rows), ExpectedShownRows(c.expected));
+        }
+        EXPECT_FALSE(outcome.effects.clipboardText);
+        const std::vector<std::string> asked = today.Targets();
+        EXPECT_EQ(asked, c.source == RowSource::TodayIsland ? std::vector<std::string>{}
+                                                            : std::vector<std::string>{EndpointFor(c.boardId)});
+    }
+    EXPECT_EQ(EndpointFor(RomanceFilms), Endpoint("movie&tag=%7B%22category%22%3A%22%E7%88%B1%E6%83%85%22%7D"));
+}
+
+// An answer that says it failed ("success": false) is a failure whatever it holds besides: no rows, and the
+// line quotes the site's message, cut when it is long. A page behind the old address that says so is passed by.
+TEST_F(FetchBoardTest, AnswersMarkedAsFailedGiveNoRows) {
+    const std::string list = R"("data":{"cards":[{"typeName":"realtime","content":[{"word":"a","index":0}]}]})";
+    std::string longMessage;
+    for (int i = 0; i < 100; ++i)
+        longMessage += "错";
+    struct Case {
+        const char* name;
+        Answer oldAnswer;
+        Answer endpoint;
+        std::string statusLine; ///< "" when the endpoint's rows are shown
+    };
+    const Case cases[] = {
+        {"a message and a list",
+         {404},
+         {200, R"({"success":false,"error":{"code":40001,"message":"参数错误"},)" + list + "}", "application/json"},
+         "排行网站返回错误：参数错误"},
+        {"no message", {404}, {200, R"({"success":false,"error":{}})", "application/json"}, "排行网站返回错误"},
+        {"no error at all", {404}, {200, R"({"success":false})", "application/json"}, "排行网站返回错误"},
+        {"with a server error",
+         {404},
+         {500, R"({"success":false,"error":{"message":"busy"}})", "application/json"},
+         "排行网站返回错误：busy"},
+        {"a long message",
+         {404},
+         {200, R"({"success":false,"error":{"message":")" + longMessage + R"("}})", "application/json"},
+         "排行网站返回错误：" + longMessage.substr(0, 66 * 3) + "…"},
+        {"a page marked as failed",
+         {200, IslandPage(R"({"success":false,)" + list + "}")},
+         {200, FixturePage("today-realtime.json"), "application/json"},
+         ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Site old(false);
+        Site today(true);
+        old.Set("/buzz?b=1", c.oldAnswer);
+        today.Set(Endpoint("realtime"), c.endpoint);
+
+        const BoardOutcome outcome = Fetch(RealtimeBoard, OptionsFor(old, today));
+        EXPECT_EQ(outcome.statusLine, c.statusLine);
+        EXPECT_EQ(outcome.rows.empty(), !c.statusLine.empty());
+        EXPECT_EQ(outcome.source, c.statusLine.empty() ? RowSource::TodayEndpoint : RowSource::None);
+        EXPECT_FALSE(outcome.effects.clipboardText);
+        EXPECT_EQ(today.Targets().size(), 1u);
+    }
+}
+
+// An answer of up to 16 MiB is read; one byte more is refused in one line, and the fetch ends there.
+TEST_F(FetchBoardTest, AnswersOver16MiBAreRefused) {
+    const std::string TooLarge = "排行网站的回答超过 16 MB，已拒绝";
+    const auto padded = [](std::string text, std::size_t size) {
+        text.resize(size, ' '); // white space after the JSON, or inside the page
+        return text;
+    };
+    const std::string json = FixturePage("today-realtime.json");
+    const std::string page = "<html><body>moved</body></html>";
+    struct Case {
+        const char* name;
+        Answer oldAnswer;
+        std::string endpoint;
+        std::string statusLine; ///< "" when the endpoint's rows are shown
+        bool endpointAsked;
+    };
+    const Case cases[] = {
+        {"an answer of 16 MiB", {404}, padded(json, MaxAnswerBytes), "", true},
+        {"an answer of 16 MiB and a byte", {404}, padded(json, MaxAnswerBytes + 1), TooLarge, true},
+        {"a page of 16 MiB", {200, padded(page, MaxAnswerBytes)}, json, "", true},
+        {"a page of 16 MiB and a byte", {200, padded(page, MaxAnswerBytes + 1)}, json, TooLarge, false},
+        {"a page of today's site of 16 MiB and a byte",
+         {200, padded(IslandPage(json), MaxAnswerBytes + 1)},
+         json,
+         TooLarge,
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Site old(false);
+        Site today(true);
+        old.Set("/buzz?b=1", c.oldAnswer);
+        today.Set(Endpoint("realtime"), {200, c.endpoint, "application/json"});
+
+        const BoardOutcome outcome = Fetch(RealtimeBoard, OptionsFor(old, today));
+        EXPECT_EQ(outcome.statusLine, c.statusLine);
+        EXPECT_EQ(outcome.source, c.statusLine.empty() ? RowSource::TodayEndpoint : RowSource::None);
+        if (c.statusLine.empty()) {
+            EXPECT_EQ(ShownRows(outcome.rows), ExpectedShownRows("today-realtime.expected.tsv"));
+        } else {
+            EXPECT_TRUE(outcome.rows.empty());
+        }
+        EXPECT_FALSE(outcome.effects.clipboardText);
+        EXPECT_EQ(!today.Targets().empty(), c.endpointAsked);
+    }
+}
+
+// One deadline, twice the time-out from the start, holds for all the requests of a fetch: servers that trickle
+// a byte or a header line a second, never still for the whole time-out, cannot stretch it, one after the other.
+// The line is the failure of the step that ran out of time; when the old address used the time up, the endpoint
+// is not asked.
+TEST_F(FetchBoardTest, OneDeadlineForTheWholeFetch) {
+    const auto trickleBody = [](RawConnection& c) {
+        c.Send("HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: 100000\r\n\r\n");
+        while (c.Send("x") && c.Pause(1s)) {
+        }
+    };
+    const auto trickleHeaders = [](RawConnection& c) {
+        c.Send("HTTP/1.1 200 OK\r\n");
+        for (int i = 0; c.Send("X-Drip-" + std::to_string(i) + ": 1\r\n") && c.Pause(1s); ++i) {
+        }
+    };
+    // A 404 whose header lines take three of the fetch's four seconds: with a deadline of its own, the endpoint
+    // would have four more.
+    const auto slow404 = [](RawConnection& c) {
+        c.Send("HTTP/1.1 404 Not Found\r\n");
+        for (int i = 0; i < 3 && c.Pause(1s); ++i)
+            c.Send("X-Drip-" + std::to_string(i) + ": 1\r\n");
+        c.Send("Content-Length: 0\r\n\r\n");
+    };
+    struct Case {
+        const char* name;
+        RawTestServer::Script old;
+        RawTestServer::Script endpoint;
+        std::string statusLine;
+        int endpointConnections;
+    };
+    const Case cases[] = {
+        {"the old address trickles its body", trickleBody, trickleBody, "713 读取数据失败!", 0},
+        {"a slow 404, then the endpoint trickles its body", slow404, trickleBody, "713 读取数据失败!", 1},
+        {"a slow 404, then the endpoint trickles its header lines", slow404, trickleHeaders, "712 服务器未响应!", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RawTestServer old(c.old);
+        RawTestServer endpoint(c.endpoint);
+        ASSERT_TRUE(old.Listening());
+        ASSERT_TRUE(endpoint.Listening());
+        FetchOptions options;
+        options.site.boardUrlPrefix = old.Url("/buzz?b=");
+        options.site.todayApiPrefix = endpoint.Url(Endpoint(""));
+        options.timeoutSeconds = 2;
+
+        const auto start = std::chrono::steady_clock::now();
+        const BoardOutcome outcome = Fetch(RealtimeBoard, options);
+        const auto took = std::chrono::steady_clock::now() - start;
+        EXPECT_GE(took, 4s);
+        EXPECT_LT(took, 5s) << "twice the time-out, and a second to spare";
+        EXPECT_EQ(outcome.statusLine, c.statusLine);
+        EXPECT_TRUE(outcome.rows.empty());
+        EXPECT_EQ(endpoint.ConnectionCount(), c.endpointConnections);
     }
 }
 

@@ -53,6 +53,10 @@ TEST(CommandLineUsage, ErrorsExitTwoWithOneLine) {
         {{"--print", "9999"}, "unknown board '9999' (tovalen --list-boards lists the boards)"},
         {{"--print", "科技/全部"}, "unknown board '科技/全部' (tovalen --list-boards lists the boards)"},
         {{"--print", "tv"}, "unknown board 'tv' (tovalen --list-boards lists the boards)"},
+        {{"--print", "movie/动作"}, "unknown board 'movie/动作' (tovalen --list-boards lists the boards)"},
+        {{"--print", "movie/"}, "unknown board 'movie/' (tovalen --list-boards lists the boards)"},
+        // The site's game list has no board of its whole; its filtered lists have one each.
+        {{"--print", "game"}, "board 'game' is ambiguous: 游戏/网络游戏 62, 游戏/手机游戏 524, 游戏/单机游戏 451"},
         {{"--frobnicate"}, "unknown option '--frobnicate' (see tovalen --help)"},
         {{"-x", "--print"}, "unknown option '-x' (see tovalen --help)"},
         {{"--proxy-usr=bob:Sesame", "--print"}, "unknown option '--proxy-usr' (see tovalen --help)"},
@@ -192,7 +196,7 @@ TEST(CommandLineUsage, ManualNamesEveryOption) {
     }
 }
 
-// The catalogue's 87 boards, each once, in catalogue order, with its category and successor tab.
+// The catalogue's 87 boards, each once, in catalogue order, with its category and successor list.
 TEST(CommandLineListBoards, EveryBoardOnceInCatalogueOrder) {
     const CapturedRun run = RunTovalen({"--list-boards"});
     ASSERT_EQ(run.exitCode, 0) << run.err;
@@ -207,10 +211,10 @@ TEST(CommandLineListBoards, EveryBoardOnceInCatalogueOrder) {
             category = node.text;
         if (node.level != 3)
             continue;
-        const std::string_view tab = boards::SuccessorTab(node.boardId);
+        const std::string successor = boards::SuccessorOf(node.boardId).Name();
         std::string line(category);
         line += "\t" + std::string(node.text) + "\t" + std::to_string(node.boardId) + "\t";
-        line += tab.empty() ? std::string("-") : std::string(tab);
+        line += successor.empty() ? std::string("-") : successor;
         expected.push_back(line);
     }
     EXPECT_EQ(lines, expected);
@@ -218,9 +222,22 @@ TEST(CommandLineListBoards, EveryBoardOnceInCatalogueOrder) {
 
     // Spot checks that do not come from the catalogue's own code.
     const std::vector<std::string> known = {
-        "热点\t实时热点\t1\trealtime", "人物\t热点人物\t258\t-",    "人物\t名家人物\t258\t-",
-        "电影\t全部\t26\tmovie",       "电视剧\t全部\t4\tteleplay", "小说\t全部\t7\tnovel",
-        "游戏\t网络游戏\t62\tgame",    "汽车\t热搜汽车\t1540\tcar", "旅游\t中国名山\t1592\t-",
+        "热点\t实时热点\t1\trealtime",
+        "热点\t民生热点\t342\tlivelihood",
+        "人物\t热点人物\t258\t-",
+        "人物\t名家人物\t258\t-",
+        "电影\t爱情\t338\tmovie/爱情",
+        "电影\t全部\t26\tmovie",
+        "电视剧\t言情\t350\tteleplay/爱情",
+        "电视剧\t韩剧\t453\tteleplay/韩国",
+        "电视剧\t泰剧\t467\t-",
+        "电视剧\t全部\t4\tteleplay",
+        "小说\t奇幻玄幻\t353\tnovel/玄幻",
+        "小说\t全部\t7\tnovel",
+        "游戏\t网络游戏\t62\tgame/网络游戏",
+        "汽车\t热搜汽车\t1540\tcar",
+        "汽车\tMPV\t1549\tcar/MPV",
+        "旅游\t中国名山\t1592\t-",
     };
     for (const std::string& line : known)
         EXPECT_NE(std::find(lines.begin(), lines.end(), line), lines.end()) << line;

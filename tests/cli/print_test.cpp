@@ -152,6 +152,12 @@ TEST_F(PrintTest, EachFormOfBoardFetchesIt) {
         {{"--print", "MPV"}, "/buzz?b=1549"},
         {{"--print", "小说/全部"}, "/buzz?b=7"},
         {{"--print", "car"}, "/buzz?b=1540"},
+        {{"--print", "movie/爱情"}, "/buzz?b=338"},
+        {{"--print", "电影/爱情"}, "/buzz?b=338"},
+        {{"--print", "TELEPLAY/韩国"}, "/buzz?b=453"},
+        {{"--print", "teleplay/爱情"}, "/buzz?b=350"},
+        {{"--print", "car/mpv"}, "/buzz?b=1549"},
+        {{"--print", "livelihood"}, "/buzz?b=342"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.arguments));
@@ -377,7 +383,7 @@ TEST_F(PrintTest, HeadOfALargeBoard) {
                          {"hotTag", "0"},
                          {"hotChange", "same"}});
     m_site.SetEndpoint("game", TodayJson("game", items, nullptr));
-    ASSERT_GT(Print({"--print", "game"}).out.size(), 128u * 1024);
+    ASSERT_GT(Print({"--print", "game/网络游戏"}).out.size(), 128u * 1024);
 
     CaptureOptions options;
     options.environment = SiteEnvironment(m_site);

@@ -128,7 +128,7 @@ TEST(ReadmeExamples, RunAsWritten) {
 
     const CapturedRun novels = runInFolder(blocks[2]);
     EXPECT_EQ(novels.exitCode, 0) << novels.err;
-    EXPECT_TRUE(novels.out.starts_with("小说\t奇幻玄幻\t353\t-\n")) << novels.out;
+    EXPECT_TRUE(novels.out.starts_with("小说\t奇幻玄幻\t353\tnovel/玄幻\n")) << novels.out;
     EXPECT_NE(novels.out.find("小说\t全部\t7\tnovel\n"), std::string::npos) << novels.out;
     EXPECT_EQ(std::count(novels.out.begin(), novels.out.end(), '\n'), 11);
 
