@@ -1,7 +1,9 @@
 // tovalen --print against loopback stand-ins of the ranking site: exact output in each format, the board
-// that each way of naming it fetches, failures, a stalled server and a proxy with a password.
+// that each way of naming it fetches, failures, stalled and trickling servers, answers that fail or are too
+// large, and a proxy with a password.
 
 #include <chrono>
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -12,6 +14,7 @@
 #include "support/pages.h"
 #include "support/raw_test_server.h"
 #include "support/run_tovalen.h"
+#include "support/temp_dir.h"
 
 namespace tovalen::cli {
 namespace {
@@ -409,6 +412,136 @@ TEST(PrintFailure, StalledServerTimesOut) {
         EXPECT_EQ(run.out, "");
         EXPECT_EQ(run.err, "tovalen: " + board + ": 712 服务器未响应!\n");
         EXPECT_LT(run.duration, 20s);
+    }
+}
+
+// Servers that trickle a header line or a body byte a second, never still for the whole time-out: with
+// --timeout 2 every run ends within 2 × 2 + 1 seconds, one request after the other included, with the failure
+// text of the step that ran out of time.
+TEST(PrintFailure, TricklingServersEndWithinTwiceTheTimeout) {
+    using testsupport::RawConnection;
+    const auto trickleHeaders = [](RawConnection& c) {
+        c.Send("HTTP/1.1 200 OK\r\n");
+        for (int i = 0; c.Send("X-Drip-" + std::to_string(i) + ": 1\r\n") && c.Pause(1s); ++i) {
+        }
+    };
+    const auto trickleBody = [](RawConnection& c) {
+        c.Send("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 100000\r\n\r\n{");
+        while (c.Pause(1s) && c.Send(" ")) {
+        }
+    };
+    // A 404 that takes three of the four seconds, leaving the endpoint one.
+    const auto slow404 = [](RawConnection& c) {
+        c.Send("HTTP/1.1 404 Not Found\r\n");
+        for (int i = 0; i < 3 && c.Pause(1s); ++i)
+            c.Send("X-Drip-" + std::to_string(i) + ": 1\r\n");
+        c.Send("Content-Length: 0\r\n\r\n");
+    };
+    const struct {
+        const char* name;
+        testsupport::RawTestServer::Script old;
+        testsupport::RawTestServer::Script endpoint;
+        std::string err;
+        int endpointConnections;
+    } cases[] = {
+        {"the old address trickles its header lines", trickleHeaders, trickleBody,
+         "tovalen: 实时热点: 712 服务器未响应!\n", 0},
+        {"a slow 404, then the endpoint trickles its body", slow404, trickleBody,
+         "tovalen: 实时热点: 713 读取数据失败!\n", 1},
+        {"a slow 404, then the endpoint trickles its header lines", slow404, trickleHeaders,
+         "tovalen: 实时热点: 712 服务器未响应!\n", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::RawTestServer old(c.old);
+        testsupport::RawTestServer endpoint(c.endpoint);
+        ASSERT_TRUE(old.Listening());
+        ASSERT_TRUE(endpoint.Listening());
+        CaptureOptions options;
+        options.environment["TOVALEN_BOARD_URL"] = old.Url("/buzz?b=");
+        options.environment["TOVALEN_API_URL"] = endpoint.Url("/api/board?platform=pc&tab=");
+        const CapturedRun run = RunTovalen({"--print", "--timeout", "2"}, options);
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err, c.err);
+        EXPECT_GE(run.duration, 4s);
+        EXPECT_LT(run.duration, 5s);
+        EXPECT_EQ(endpoint.ConnectionCount(), c.endpointConnections);
+    }
+}
+
+// An answer that says it failed beside a full list, and an answer larger than 16 MiB, are failures: status 1,
+// one line, nothing printed and nothing kept in the history. The same list in a good answer is kept, so the
+// history would show it.
+TEST(PrintFailure, FailedAndOversizedAnswersAreNeitherPrintedNorKept) {
+    const std::string list = R"("data":{"cards":[{"typeName":"realtime","updateTime":"1765584000","content":[)"
+                             R"({"word":"不该留下的词","index":0,"hotScore":"100","hotTag":"0"}]}]})";
+    std::string oversized = "{\"success\":true," + list + "}";
+    oversized.resize((std::size_t{16} << 20) + 1, ' ');
+    const struct {
+        const char* name;
+        std::string json;
+        int exitCode;
+        std::string err;
+    } cases[] = {
+        {"marked as failed, with a message",
+         R"({"success":false,"error":{"code":1,"message":"服务繁忙"},)" + list + "}", 1,
+         "tovalen: 实时热点: 排行网站返回错误：服务繁忙\n"},
+        {"marked as failed", R"({"success":false,)" + list + "}", 1, "tovalen: 实时热点: 排行网站返回错误\n"},
+        {"16 MiB and a byte", oversized, 1, "tovalen: 实时热点: 排行网站的回答超过 16 MB，已拒绝\n"},
+        {"a good answer", "{\"success\":true," + list + "}", 0, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RankingSite site;
+        ASSERT_TRUE(site.Running());
+        site.SetEndpoint("realtime", c.json);
+        testsupport::TempDir data;
+        ASSERT_TRUE(data.Valid());
+        CaptureOptions options;
+        options.environment = SiteEnvironment(site);
+        options.environment["XDG_DATA_HOME"] = data.Path().string();
+
+        const CapturedRun run = RunTovalen({"--print", "--format", "json"}, options);
+        EXPECT_EQ(run.exitCode, c.exitCode);
+        EXPECT_EQ(run.err, c.err);
+        EXPECT_EQ(run.out.empty(), c.exitCode != 0);
+        const CapturedRun kept = RunTovalen({"--history", "不该留下的词"}, options);
+        EXPECT_EQ(kept.exitCode, c.exitCode) << kept.err;
+    }
+}
+
+// A number too large for its field leaves that field unknown in that row; the other rows stand.
+TEST(PrintFailure, OversizedNumbersLeaveOneFieldUnknown) {
+    RankingSite site;
+    ASSERT_TRUE(site.Running());
+    site.SetEndpoint("realtime", R"({"success":true,"data":{"cards":[{"typeName":"realtime","content":[)"
+                                 R"({"word":"甲","index":0,"hotScore":"300"},)"
+                                 R"({"word":"乙","index":1e30,"hotScore":18446744073709551616},)"
+                                 R"({"word":"丙","index":123456789012345678901234567890,"hotScore":1e400},)"
+                                 R"({"word":"丁","index":3,"hotScore":"100"}]}]}})");
+    CaptureOptions options;
+    options.environment = SiteEnvironment(site);
+    const CapturedRun run = RunTovalen({"--print", "--format", "json", "--no-record"}, options);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    const nlohmann::json rows = nlohmann::json::parse(run.out).at("rows");
+    ASSERT_EQ(rows.size(), 4u);
+    const struct {
+        std::string keyword;
+        nlohmann::json rank;
+        nlohmann::json index;
+    } expected[] = {
+        {"甲", 1, 300},
+        {"乙", nullptr, "18446744073709551616"},
+        {"丙", nullptr, nullptr},
+        {"丁", 4, 100},
+    };
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        SCOPED_TRACE(expected[i].keyword);
+        EXPECT_EQ(rows[i]["keyword"], expected[i].keyword);
+        EXPECT_EQ(rows[i]["rank"], expected[i].rank);
+        EXPECT_EQ(rows[i]["index"], expected[i].index);
     }
 }
 
