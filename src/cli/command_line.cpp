@@ -130,8 +130,8 @@ const Option Options[] = {
     {.section = Commands, .name = "--print", .valueName = "[BOARD]", .command = Command::Print,
      .help = "fetch one board and print its rows; BOARD is a\n"
              "BoardId (26), a board's name (实时热点),\n"
-             "CATEGORY/BOARD (电影/全部) or a tab of today's\n"
-             "site (movie); default: 实时热点"},
+             "CATEGORY/BOARD (电影/全部) or its list on today's\n"
+             "site (movie, movie/爱情); default: 实时热点"},
     {.section = Commands, .name = "--history", .valueName = "KEYWORD", .takesValue = true,
      .command = Command::History, .apply = ApplyKeyword,
      .help = "print the keyword's place in every recorded\n"
@@ -143,7 +143,7 @@ const Option Options[] = {
              "ago from the history, then compact its file"},
     {.section = Commands, .name = "--list-boards", .command = Command::ListBoards,
      .help = "print the catalogue, one board a line: category,\n"
-             "board, BoardId, successor tab or -"},
+             "board, BoardId, its list on today's site or -"},
     {.section = Commands, .name = "--help", .shortName = "-h", .command = Command::Help,
      .help = "show this help and exit"},
     {.section = Commands, .name = "--version", .command = Command::Version,
