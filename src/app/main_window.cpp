@@ -77,6 +77,12 @@ MainWindow::MainWindow(boards::SiteAddresses site)
 
     m_keywordMenu = new KeywordMenu(*m_rankList, this);
     connect(m_keywordMenu, &KeywordMenu::statusText, this, &MainWindow::SetStatusText);
+    // Today's keywords are headlines longer than their column: the selected row's whole keyword shows in the
+    // status bar, so the keyboard reaches it as the mouse does through the cell's tooltip.
+    connect(m_rankList, &QTableWidget::itemSelectionChanged, this, [this] {
+        if (const QString keyword = m_rankList->SelectedKeyword(); !keyword.isEmpty())
+            SetStatusText(keyword);
+    });
 
     // Esc without modifiers closes the window wherever the focus is in it; Ctrl, Shift or Alt with Esc
     // is another key sequence and does nothing.

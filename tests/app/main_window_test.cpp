@@ -597,7 +597,8 @@ void TestMainWindow::doubleClickOnRowCopiesQuietly() {
 
     f.DoubleClick(f.list->viewport(), f.CellRect(1, 1).center());
     QCOMPARE(QGuiApplication::clipboard()->text(), u"和平 公开"_s);
-    QCOMPARE(f.status->text(), QString());
+    // No word of the copy: the status bar shows the selected row's keyword, as for any selection.
+    QCOMPARE(f.status->text(), u"和平 公开"_s);
 }
 
 void TestMainWindow::otherButtonsNeitherPickNorCopy_data() {
