@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cstdint>
+#include <optional>
 
 #include <nlohmann/json.hpp>
 
@@ -19,6 +20,10 @@ using Json = nlohmann::ordered_json;
 
 std::string_view PinnedText(bool pinned) {
     return pinned ? "true" : "false";
+}
+
+std::string PreviousRankText(const std::optional<int>& rank) {
+    return rank ? std::to_string(*rank) : std::string();
 }
 
 /// A number when `text` is all digits (and fits), null when it is empty, else the text as it is.
@@ -68,13 +73,15 @@ std::string RowsAsTsv(std::span<const boards::BoardRow> rows) {
         out += boards::LookOf(row.trend).name;
         out += '\t';
         out += PinnedText(row.pinned);
+        out += '\t';
+        out += PreviousRankText(row.previousRank);
         out += '\n';
     }
     return out;
 }
 
 std::string RowsAsCsv(std::span<const boards::BoardRow> rows) {
-    std::string out = "rank,keyword,mark,index,trend,pinned\r\n";
+    std::string out = "rank,keyword,mark,index,trend,pinned,previousRank\r\n";
     for (const boards::BoardRow& row : rows) {
         AppendCsvField(out, row.rank);
         out += ',';
@@ -87,6 +94,8 @@ std::string RowsAsCsv(std::span<const boards::BoardRow> rows) {
         out += boards::LookOf(row.trend).name;
         out += ',';
         out += PinnedText(row.pinned);
+        out += ',';
+        out += PreviousRankText(row.previousRank);
         out += "\r\n";
     }
     return out;
@@ -104,6 +113,7 @@ std::string BoardAsJson(const CatalogueBoard& board, const boards::BoardOutcome&
             {"index", NumberOrText(row.index)},
             {"trend", boards::LookOf(row.trend).name},
             {"pinned", row.pinned},
+            {"previousRank", row.previousRank ? Json(*row.previousRank) : Json(nullptr)},
         });
     }
     const Json document{

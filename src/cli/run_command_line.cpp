@@ -1,5 +1,6 @@
 #include "cli/run_command_line.h"
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
@@ -11,6 +12,7 @@
 #include "cli/row_writers.h"
 #include "cli/standard_output.h"
 #include "history/board_snapshot.h"
+#include "history/board_trend.h"
 #include "history/history_path.h"
 #include "history/history_store.h"
 
@@ -69,6 +71,15 @@ std::optional<CatalogueBoard> ChosenBoard(const std::string& text, int& status) 
     return choice.board;
 }
 
+/// Gives the rows their trend from the user's history where the site gives none. The history is only read
+/// here, and a reader never waits for another program's write: the rows are not held up. A history that
+/// cannot be read leaves the site's trends, and recording says what is wrong with it.
+void TrendFromHistory(int boardId, boards::BoardOutcome& outcome) {
+    history::HistoryStore store(history::DefaultHistoryPath(), history::HistoryStore::Mode::ReadOnly);
+    history::ApplyTrend(store, boardId, outcome,
+                        std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now()));
+}
+
 /// Keeps one fetch in the user's history. A history that is busy, unavailable or full is said in one line
 /// and changes nothing else: the rows are printed and the exit status stays theirs.
 void RecordInHistory(int boardId, const boards::BoardOutcome& outcome) {
@@ -85,7 +96,7 @@ int RunPrint(const CommandLine& line) {
         return usage;
     const CatalogueBoard& board = *chosen;
 
-    const boards::BoardOutcome outcome = boards::FetchBoard(board.boardId, line.fetch);
+    boards::BoardOutcome outcome = boards::FetchBoard(board.boardId, line.fetch);
     // The status line says why there are no rows; beside rows it tells of a download that failed part way.
     if (outcome.rows.empty()) {
         WriteMessage(board.Label() + ": " + (outcome.statusLine.empty() ? "no rows" : outcome.statusLine));
@@ -93,6 +104,7 @@ int RunPrint(const CommandLine& line) {
     }
     if (!outcome.statusLine.empty())
         WriteMessage(board.Label() + ": " + outcome.statusLine);
+    TrendFromHistory(board.boardId, outcome);
 
     int status = ExitSuccess;
     switch (line.format) {

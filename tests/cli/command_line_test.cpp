@@ -144,7 +144,7 @@ TEST(CommandLineUsage, AcceptedForms) {
         SCOPED_TRACE(::testing::PrintToString(arguments));
         const CapturedRun run = RunTovalen(arguments, options);
         EXPECT_EQ(run.exitCode, 0) << run.err;
-        EXPECT_TRUE(run.out.starts_with("rank,keyword,mark,index,trend,pinned\r\n")) << run.out;
+        EXPECT_TRUE(run.out.starts_with("rank,keyword,mark,index,trend,pinned,previousRank\r\n")) << run.out;
         EXPECT_EQ(site.Targets().back(), "/buzz?b=26");
     }
 

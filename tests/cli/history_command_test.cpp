@@ -96,6 +96,59 @@ TEST_F(HistoryCommandTest, PrintRecordsUnlessTold) {
     EXPECT_EQ(otherBoard.err, "tovalen: no history of '逗号,分隔' on 实时热点\n");
 }
 
+// Today's real-time list with `words` ranked from 1, every one "same", as the endpoint serves it.
+std::string RealtimeAnswer(const std::string& updateTime, const std::vector<std::string>& words) {
+    nlohmann::json items = nlohmann::json::array();
+    for (std::size_t i = 0; i < words.size(); ++i)
+        items.push_back(
+            {{"word", words[i]}, {"index", i}, {"hotScore", std::to_string(1000 - i)}, {"hotChange", "same"}});
+    const nlohmann::json card = {{"typeName", "realtime"}, {"updateTime", updateTime}, {"content", items}};
+    return nlohmann::json{{"success", true}, {"data", {{"cards", nlohmann::json::array({card})}}}}.dump();
+}
+
+// Where the site says every item stayed, --print gives the trend from the snapshot before: the places in
+// previousRank, compared without the zero-width space the site put before a word. Printing the same answer
+// again compares with the same snapshot; with --no-record and no history, the site's "same" stands.
+TEST_F(HistoryCommandTest, PrintTakesTheTrendFromTheHistory) {
+    m_site.SetEndpoint("realtime", RealtimeAnswer("1765584000", {"甲", "乙", "\u200B丙", "丁"}));
+    const CapturedRun first = Run({"--print"});
+    ASSERT_EQ(first.exitCode, 0) << first.err;
+    EXPECT_EQ(first.out, "1\t甲\t\t1000\tsame\tfalse\t\n2\t乙\t\t999\tsame\tfalse\t\n"
+                         "3\t\u200B丙\t\t998\tsame\tfalse\t\n4\t丁\t\t997\tsame\tfalse\t\n");
+
+    m_site.SetEndpoint("realtime", RealtimeAnswer("1765584600", {"丙", "甲", "丁", "戊"}));
+    const std::string trended = "1\t丙\t\t1000\tup\tfalse\t3\n2\t甲\t\t999\tdown\tfalse\t1\n"
+                                "3\t丁\t\t998\tup\tfalse\t4\n4\t戊\t\t997\tup\tfalse\t\n";
+    for (const char* format : {"tsv", "json"}) {
+        SCOPED_TRACE(format);
+        const CapturedRun second = Run({"--print", "--format", format});
+        ASSERT_EQ(second.exitCode, 0) << second.err;
+        EXPECT_EQ(second.err, "");
+        if (std::string(format) == "tsv") {
+            EXPECT_EQ(second.out, trended);
+            continue;
+        }
+        const nlohmann::json rows = nlohmann::json::parse(second.out)["rows"];
+        ASSERT_EQ(rows.size(), 4u);
+        EXPECT_EQ(rows[0]["trend"], "up");
+        EXPECT_EQ(rows[0]["previousRank"], 3);
+        EXPECT_EQ(rows[1]["trend"], "down");
+        EXPECT_EQ(rows[1]["previousRank"], 1);
+        EXPECT_EQ(rows[3]["trend"], "up");
+        EXPECT_TRUE(rows[3]["previousRank"].is_null()) << "a keyword that entered the list";
+    }
+    EXPECT_EQ(Run({"--print", "--no-record"}).out, trended);
+
+    testsupport::TempDir empty;
+    CaptureOptions elsewhere;
+    elsewhere.environment = testsupport::SiteEnvironment(m_site);
+    elsewhere.environment["XDG_DATA_HOME"] = empty.Path().string();
+    const CapturedRun alone = RunTovalen({"--print", "--no-record"}, elsewhere);
+    EXPECT_EQ(alone.out, "1\t丙\t\t1000\tsame\tfalse\t\n2\t甲\t\t999\tsame\tfalse\t\n"
+                         "3\t丁\t\t998\tsame\tfalse\t\n4\t戊\t\t997\tsame\tfalse\t\n");
+    EXPECT_TRUE(std::filesystem::is_empty(empty.Path()));
+}
+
 // A known set of snapshots, printed in the local time of TZ (summer time included), for every board or
 // one, in each format.
 TEST_F(HistoryCommandTest, ExactOutput) {

@@ -29,16 +29,16 @@ using testsupport::CapturedRun;
 using testsupport::CaptureOptions;
 
 // board-punctuation.html: a comma, double quotes, a backslash and a TAB in keywords; row 4 has no trend.
-const std::string PunctuationTsv = "1\t逗号,分隔\t新\t4001\tup\tfalse\n"
-                                   "2\t他说\"好\"\t\t4002\tdown\tfalse\n"
-                                   "3\t反斜杠\\\\与\\t制表\t\t4003\tsame\tfalse\n"
-                                   "4\t无趋势\t\t\t\tfalse\n";
+const std::string PunctuationTsv = "1\t逗号,分隔\t新\t4001\tup\tfalse\t\n"
+                                   "2\t他说\"好\"\t\t4002\tdown\tfalse\t\n"
+                                   "3\t反斜杠\\\\与\\t制表\t\t4003\tsame\tfalse\t\n"
+                                   "4\t无趋势\t\t\t\tfalse\t\n";
 
-const std::string PunctuationCsv = "rank,keyword,mark,index,trend,pinned\r\n"
-                                   "1,\"逗号,分隔\",新,4001,up,false\r\n"
-                                   "2,\"他说\"\"好\"\"\",,4002,down,false\r\n"
-                                   "3,反斜杠\\与\t制表,,4003,same,false\r\n"
-                                   "4,无趋势,,,,false\r\n";
+const std::string PunctuationCsv = "rank,keyword,mark,index,trend,pinned,previousRank\r\n"
+                                   "1,\"逗号,分隔\",新,4001,up,false,\r\n"
+                                   "2,\"他说\"\"好\"\"\",,4002,down,false,\r\n"
+                                   "3,反斜杠\\与\t制表,,4003,same,false,\r\n"
+                                   "4,无趋势,,,,false,\r\n";
 
 const std::string PunctuationJson = R"({
   "category": "电影",
@@ -54,7 +54,8 @@ const std::string PunctuationJson = R"({
       "mark": "新",
       "index": 4001,
       "trend": "up",
-      "pinned": false
+      "pinned": false,
+      "previousRank": null
     },
     {
       "rank": 2,
@@ -62,7 +63,8 @@ const std::string PunctuationJson = R"({
       "mark": "",
       "index": 4002,
       "trend": "down",
-      "pinned": false
+      "pinned": false,
+      "previousRank": null
     },
     {
       "rank": 3,
@@ -70,7 +72,8 @@ const std::string PunctuationJson = R"({
       "mark": "",
       "index": 4003,
       "trend": "same",
-      "pinned": false
+      "pinned": false,
+      "previousRank": null
     },
     {
       "rank": 4,
@@ -78,7 +81,8 @@ const std::string PunctuationJson = R"({
       "mark": "",
       "index": null,
       "trend": "",
-      "pinned": false
+      "pinned": false,
+      "previousRank": null
     }
   ]
 }
@@ -233,17 +237,17 @@ const nlohmann::json TodayPinned = nlohmann::json::array({{{"word", "置顶：�
 
 TEST_F(PrintTest, TodaysSiteExactOutput) {
     m_site.SetEndpoint("realtime", TodayJson("realtime", TodayItems, TodayPinned));
-    const std::string tsv = "置顶\t置顶：新闻, 今日\t\t\t\ttrue\n"
-                            "1\t火箭🚀发射\t热\t4925107\tup\tfalse\n"
-                            "2\t说\"你好\",世界\t新\t4800000\tdown\tfalse\n"
-                            "3\t𠀀生僻字\t\t4700000\tsame\tfalse\n"
-                            "4\t无趋势\t\t4600000\t\tfalse\n";
-    const std::string csv = "rank,keyword,mark,index,trend,pinned\r\n"
-                            "置顶,\"置顶：新闻, 今日\",,,,true\r\n"
-                            "1,火箭🚀发射,热,4925107,up,false\r\n"
-                            "2,\"说\"\"你好\"\",世界\",新,4800000,down,false\r\n"
-                            "3,𠀀生僻字,,4700000,same,false\r\n"
-                            "4,无趋势,,4600000,,false\r\n";
+    const std::string tsv = "置顶\t置顶：新闻, 今日\t\t\t\ttrue\t\n"
+                            "1\t火箭🚀发射\t热\t4925107\tup\tfalse\t\n"
+                            "2\t说\"你好\",世界\t新\t4800000\tdown\tfalse\t\n"
+                            "3\t𠀀生僻字\t\t4700000\tsame\tfalse\t\n"
+                            "4\t无趋势\t\t4600000\t\tfalse\t\n";
+    const std::string csv = "rank,keyword,mark,index,trend,pinned,previousRank\r\n"
+                            "置顶,\"置顶：新闻, 今日\",,,,true,\r\n"
+                            "1,火箭🚀发射,热,4925107,up,false,\r\n"
+                            "2,\"说\"\"你好\"\",世界\",新,4800000,down,false,\r\n"
+                            "3,𠀀生僻字,,4700000,same,false,\r\n"
+                            "4,无趋势,,4600000,,false,\r\n";
     const std::string json = R"({
   "category": "热点",
   "board": "实时热点",
@@ -258,7 +262,8 @@ TEST_F(PrintTest, TodaysSiteExactOutput) {
       "mark": "",
       "index": null,
       "trend": "",
-      "pinned": true
+      "pinned": true,
+      "previousRank": null
     },
     {
       "rank": 1,
@@ -266,7 +271,8 @@ TEST_F(PrintTest, TodaysSiteExactOutput) {
       "mark": "热",
       "index": 4925107,
       "trend": "up",
-      "pinned": false
+      "pinned": false,
+      "previousRank": null
     },
     {
       "rank": 2,
@@ -274,7 +280,8 @@ TEST_F(PrintTest, TodaysSiteExactOutput) {
       "mark": "新",
       "index": 4800000,
       "trend": "down",
-      "pinned": false
+      "pinned": false,
+      "previousRank": null
     },
     {
       "rank": 3,
@@ -282,7 +289,8 @@ TEST_F(PrintTest, TodaysSiteExactOutput) {
       "mark": "",
       "index": 4700000,
       "trend": "same",
-      "pinned": false
+      "pinned": false,
+      "previousRank": null
     },
     {
       "rank": 4,
@@ -290,7 +298,8 @@ TEST_F(PrintTest, TodaysSiteExactOutput) {
       "mark": "",
       "index": 4600000,
       "trend": "",
-      "pinned": false
+      "pinned": false,
+      "previousRank": null
     }
   ]
 }
@@ -370,7 +379,7 @@ TEST(PrintFailure, OneLineWhy) {
     options.environment["TOVALEN_API_URL"] = refusing.Url("/api/board?platform=pc&tab=");
     const CapturedRun withRows = RunTovalen({"--print", "--format", "csv"}, options);
     EXPECT_EQ(withRows.exitCode, 0);
-    EXPECT_TRUE(withRows.out.starts_with("rank,keyword,mark,index,trend,pinned\r\n1,火箭🚀发射,热,4925107,up,false\r\n"))
+    EXPECT_TRUE(withRows.out.starts_with("rank,keyword,mark,index,trend,pinned,previousRank\r\n1,火箭🚀发射,热,4925107,up,false,\r\n"))
         << withRows.out;
     EXPECT_EQ(withRows.err, "tovalen: 实时热点: 下载失败：503 Service Unavailable\n");
 }
@@ -393,7 +402,7 @@ TEST_F(PrintTest, HeadOfALargeBoard) {
     const CapturedRun run = testsupport::RunCaptured(
         {"bash", "-c", std::string("set -o pipefail; '") + TOVALEN_BINARY + "' --print 网络游戏 | head -1"}, options);
     EXPECT_EQ(run.exitCode, 0);
-    EXPECT_EQ(run.out, "1\t关键词0" + std::string(30, 'x') + "\t\t5000000\tsame\tfalse\n");
+    EXPECT_EQ(run.out, "1\t关键词0" + std::string(30, 'x') + "\t\t5000000\tsame\tfalse\t\n");
     EXPECT_EQ(run.err, "");
 }
 

@@ -153,7 +153,7 @@ TEST(ReadmeExamples, RunAsWritten) {
     options.environment["TOVALEN_API_URL"] = std::nullopt;
     const CapturedRun viaMirror = runInFolder(mirror);
     EXPECT_EQ(viaMirror.exitCode, 0) << viaMirror.err;
-    EXPECT_TRUE(viaMirror.out.starts_with("1\t长江大桥通车十周年\t新\t295679\tup\tfalse\n")) << viaMirror.out;
+    EXPECT_TRUE(viaMirror.out.starts_with("1\t长江大桥通车十周年\t新\t295679\tup\tfalse\t\n")) << viaMirror.out;
 }
 
 // The README's collectors of the real-time board: the command of the cron line and of the service, run as
