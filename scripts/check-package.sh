@@ -67,6 +67,10 @@ if command -v lintian >/dev/null; then
 else
     echo "package: lintian is not installed; not run"
 fi
+# The package's files as one tree: its metainfo launches a desktop entry that the package carries.
+dpkg-deb -x "$deb" "$scratch/tree"
+appstreamcli validate-tree --no-net "$scratch/tree" ||
+    fail "the package's AppStream metainfo launches no desktop entry of the package"
 
 # 3. Installed as a user would (the recommended fonts and browser opener are the machine's business).
 if dpkg-query -W -f='${Status}' tovalen 2>/dev/null | grep -q "install ok installed"; then
@@ -77,7 +81,8 @@ $sudo apt-get install -y -qq --no-install-recommends -o DPkg::Lock::Timeout=300 
 [ "$(dpkg-query -W -f='${Version}' tovalen)" = "$version" ] || fail "tovalen $version is not installed"
 
 files="$(dpkg -L tovalen)"
-expected=(/usr/bin/tovalen /usr/share/applications/tovalen.desktop
+metainfo=/usr/share/metainfo/io.github.tovalen.Tovalen.metainfo.xml
+expected=(/usr/bin/tovalen /usr/share/applications/tovalen.desktop "$metainfo"
     /usr/share/icons/hicolor/scalable/apps/tovalen.svg /usr/share/doc/tovalen/copyright)
 if [ -f packaging/tovalen.1 ]; then expected+=(/usr/share/man/man1/tovalen.1.gz); fi
 for file in "${expected[@]}"; do
@@ -93,6 +98,10 @@ window="$(grep -E '/tovalen/tovalen-window$' <<<"$files" || true)"
 ! ldd /usr/bin/tovalen | grep -q 'libQt' || fail "/usr/bin/tovalen links Qt"
 desktop-file-validate /usr/share/applications/tovalen.desktop || fail "the desktop entry is not valid"
 grep -qx 'Icon=tovalen' /usr/share/applications/tovalen.desktop || fail "the desktop entry names another icon"
+# The metainfo is valid without the network (its screenshot is not fetched) and names a release of the version
+# that the package carries.
+appstreamcli validate --no-net "$metainfo" || fail "the AppStream metainfo is not valid"
+grep -qF "<release version=\"$version\"" "$metainfo" || fail "the AppStream metainfo has no release $version"
 
 # --version runs in an empty environment: no display, no desktop session. A build without the command line
 # takes the window's path instead, which ends at once for want of a display; the man page comes with the

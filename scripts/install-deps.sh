@@ -50,8 +50,8 @@ test_packages=(
     clang libclang-rt-14-dev
     # the window under a virtual display and its screenshots
     xvfb xauth imagemagick x11-utils xdotool
-    # the package check; the manual page's check (man --warnings)
-    desktop-file-utils man-db
+    # the package check (desktop entry, AppStream metainfo); the manual page's check (man --warnings)
+    desktop-file-utils appstream man-db
 )
 # Services that a package of the sets starts on install and that nobody asked for.
 unwanted_services=(tinyproxy)
