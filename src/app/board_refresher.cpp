@@ -1,10 +1,12 @@
 #include "app/board_refresher.h"
 
+#include <chrono>
 #include <exception>
 #include <system_error>
 #include <utility>
 
 #include "history/board_snapshot.h"
+#include "history/board_trend.h"
 #include "history/history_store.h"
 
 namespace tovalen::app {
@@ -32,12 +34,17 @@ std::uint64_t BoardRefresher::Start(int boardId, boards::FetchOptions options,
         // Nothing may escape a worker; out of memory here just means no result.
         try {
             options.stop = stop;
-            auto outcome = std::make_shared<const boards::BoardOutcome>(boards::FetchBoard(boardId, options));
-            // Recorded here, before delivery: the store may wait for another program's lock, which the UI
-            // thread must never do. A stopped refresh is not a whole picture of its board.
+            boards::BoardOutcome fetched = boards::FetchBoard(boardId, options);
+            // The trend from the history and the recording happen here, before delivery: the store may wait
+            // for another program's lock, which the UI thread must never do. A stopped refresh is not a whole
+            // picture of its board.
             std::string historyLine;
-            if (history && !stop.stop_requested())
-                historyLine = history::RecordFetch(*history, boardId, *outcome).message;
+            if (history && !stop.stop_requested()) {
+                history::ApplyTrend(*history, boardId, fetched,
+                                    std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now()));
+                historyLine = history::RecordFetch(*history, boardId, fetched).message;
+            }
+            auto outcome = std::make_shared<const boards::BoardOutcome>(std::move(fetched));
             // Queued to the refresher, which lives on the UI thread: the call is dropped with the refresher,
             // which in turn never goes away before this thread has ended.
             if (!stop.stop_requested())

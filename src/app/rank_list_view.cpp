@@ -1,5 +1,7 @@
 #include "app/rank_list_view.h"
 
+#include <charconv>
+#include <string>
 #include <string_view>
 
 #include <QHeaderView>
@@ -17,6 +19,18 @@ constexpr int ColumnWidths[RankListView::ColumnCount] = {40, 120, 25, 70, 40};
 
 QString FromUtf8(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// The trend cell: its glyph and, when the history gave the trend, the places gained or lost ("▲3", "▼12").
+std::string TrendText(const boards::BoardRow& row) {
+    std::string text(boards::LookOf(row.trend).glyph);
+    int rank = 0;
+    const auto [end, error] = std::from_chars(row.rank.data(), row.rank.data() + row.rank.size(), rank);
+    const bool moved = row.trend == boards::Trend::Up || row.trend == boards::Trend::Down;
+    if (moved && row.previousRank && error == std::errc() && end == row.rank.data() + row.rank.size() &&
+        *row.previousRank != rank)
+        text += std::to_string(*row.previousRank > rank ? *row.previousRank - rank : rank - *row.previousRank);
+    return text;
 }
 
 void SetTextColour(QWidget* view, const QColor& text) {
@@ -74,7 +88,8 @@ void RankListView::ShowRows(const std::vector<boards::BoardRow>& rows, const std
         const boards::RowLook& trend = boards::LookOf(row.trend);
         const int r = rowCount();
         insertRow(r);
-        const std::string_view cells[ColumnCount] = {row.rank, row.keyword, mark.glyph, row.index, trend.glyph};
+        const std::string trendText = TrendText(row);
+        const std::string_view cells[ColumnCount] = {row.rank, row.keyword, mark.glyph, row.index, trendText};
         for (int column = 0; column < ColumnCount; ++column)
             setItem(r, column, new QTableWidgetItem(FromUtf8(cells[column])));
         SetColour(r, 2, mark.colour);
