@@ -11,6 +11,7 @@
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLegendMarker>
 #include <QLineSeries>
 #include <QVBoxLayout>
 #include <QValueAxis>
@@ -68,38 +69,50 @@ QCategoryAxis* RankAxis(int top, int bottom) {
     return axis;
 }
 
+// A line of the chart; the lines of one quantity share its name, and the legend shows the first of them.
+QLineSeries* Line(const QString& objectName, const QString& name, const QColor& colour, bool points) {
+    auto* line = new QLineSeries;
+    line->setObjectName(objectName);
+    line->setName(name);
+    line->setColor(colour);
+    line->setPointsVisible(points);
+    return line;
+}
+
+// One rank line and one index line per stretch of the keyword's time on the board: where the board was
+// recorded without it, it had left the list, and the lines break there.
 QChartView* HistoryChart(const std::vector<history::HistoryPoint>& points) {
-    auto* rank = new QLineSeries;
-    rank->setObjectName(u"rankSeries"_s);
-    rank->setName(u"排名"_s);
-    rank->setPointsVisible(true);
-    auto* index = new QLineSeries;
-    index->setObjectName(u"indexSeries"_s);
-    index->setName(u"搜索指数"_s);
+    const QColor rankColour(0x20, 0x9f, 0xdf);
+    const QColor indexColour(0x99, 0xca, 0x53);
+    std::vector<QLineSeries*> ranks;
+    std::vector<QLineSeries*> indexes;
     int top = 1;
     int bottom = 1;
     qint64 highest = 0;
     for (const history::HistoryPoint& point : points) {
+        if (ranks.empty() || point.afterAbsence) {
+            ranks.push_back(Line(u"rankSeries"_s, u"排名"_s, rankColour, true));
+            indexes.push_back(Line(u"indexSeries"_s, u"搜索指数"_s, indexColour, false));
+        }
         const auto at = static_cast<qreal>(Milliseconds(point.fetchedAt));
-        rank->append(at, point.rank);
+        ranks.back()->append(at, point.rank);
         top = std::min(top, point.rank);
         bottom = std::max(bottom, point.rank);
         if (point.searchIndex) {
-            index->append(at, static_cast<qreal>(*point.searchIndex));
+            indexes.back()->append(at, static_cast<qreal>(*point.searchIndex));
             highest = std::max<qint64>(highest, *point.searchIndex);
         }
     }
 
     auto* chart = new QChart;
-    chart->addSeries(rank);
-    chart->addSeries(index);
     auto* time = new QDateTimeAxis;
     time->setObjectName(u"timeAxis"_s);
     const qint64 first = Milliseconds(points.front().fetchedAt);
     const qint64 last = Milliseconds(points.back().fetchedAt);
-    // A single point still gets an hour either side, so that the axis has a width.
-    time->setRange(QDateTime::fromMSecsSinceEpoch(first - (first == last ? 3'600'000 : 0)),
-                   QDateTime::fromMSecsSinceEpoch(last + (first == last ? 3'600'000 : 0)));
+    // The axis spans the keyword's own snapshots and a little room either side, so that the first and last
+    // points are not on its edges; a single point gets an hour either side.
+    const qint64 margin = first == last ? 3'600'000 : std::max<qint64>((last - first) / 40, 60'000);
+    time->setRange(QDateTime::fromMSecsSinceEpoch(first - margin), QDateTime::fromMSecsSinceEpoch(last + margin));
     time->setFormat(last - first > 2 * 86'400'000LL ? u"MM-dd"_s : u"MM-dd HH:mm"_s);
     time->setTickCount(5);
     chart->addAxis(time, Qt::AlignBottom);
@@ -112,10 +125,18 @@ QChartView* HistoryChart(const std::vector<history::HistoryPoint>& points) {
     indexAxis->setRange(0, highest > 0 ? static_cast<qreal>(highest) * 1.05 : 1.0);
     indexAxis->applyNiceNumbers();
     chart->addAxis(indexAxis, Qt::AlignRight);
-    rank->attachAxis(time);
-    rank->attachAxis(rankAxis);
-    index->attachAxis(time);
-    index->attachAxis(indexAxis);
+    for (std::size_t i = 0; i < ranks.size(); ++i) {
+        for (QLineSeries* line : {ranks[i], indexes[i]}) {
+            chart->addSeries(line);
+            line->attachAxis(time);
+        }
+        ranks[i]->attachAxis(rankAxis);
+        indexes[i]->attachAxis(indexAxis);
+        if (i > 0) {
+            for (QLegendMarker* marker : chart->legend()->markers(ranks[i]) + chart->legend()->markers(indexes[i]))
+                marker->setVisible(false);
+        }
+    }
     chart->legend()->setAlignment(Qt::AlignBottom);
 
     auto* view = new QChartView(chart);
