@@ -118,6 +118,16 @@ std::string ApplyNoRecord(CommandLine& line, std::string_view, std::string_view)
     return {};
 }
 
+std::string ApplyWatch(CommandLine& line, std::string_view, std::string_view) {
+    line.watch = true;
+    return {};
+}
+
+std::string ApplyNotify(CommandLine& line, std::string_view, std::string_view) {
+    line.notify = true;
+    return {};
+}
+
 constexpr CommandSet FetchingCommands = Only(Command::Print);
 
 constexpr std::string_view Commands = "Commands:";
@@ -155,6 +165,13 @@ const Option Options[] = {
 
     {.section = PrintOptions, .name = "--no-record", .appliesTo = Only(Command::Print), .apply = ApplyNoRecord,
      .help = "keep what is printed out of the history"},
+    {.section = PrintOptions, .name = "--watch", .appliesTo = Only(Command::Print), .apply = ApplyWatch,
+     .help = "print only the rows whose keyword holds a word of\n"
+             "the watch list, $XDG_CONFIG_HOME/tovalen/watchlist;\n"
+             "exit status 1 when none does"},
+    {.section = PrintOptions, .name = "--notify", .appliesTo = Only(Command::Print), .apply = ApplyNotify,
+     .help = "with --watch: announce the matches not announced\n"
+             "today on this board in a desktop notification"},
     {.section = PrintOptions, .name = "--timeout", .valueName = "SECONDS", .takesValue = true,
      .appliesTo = FetchingCommands, .apply = ApplyTimeout,
      .help = "time-out of each web request (default, 0: 30)"},
@@ -333,6 +350,10 @@ ParsedCommandLine ParseCommandLine(std::span<const std::string> arguments, const
         }
         if (!positionals.empty())
             line.board = std::string(positionals.front());
+        if (line.notify && !line.watch) {
+            parsed.error = "--notify needs --watch";
+            return parsed;
+        }
     } else if (line.command == Command::History && !positionals.empty()) {
         parsed.error = "--history takes one KEYWORD (quote a keyword that holds spaces)";
         return parsed;
@@ -394,7 +415,8 @@ std::string HelpText() {
     }
     text += "\nExit status: 0 rows printed (or the history pruned), 1 the board could not be\n"
             "fetched or has no rows, the keyword has no history or the history is not\n"
-            "available, 2 a usage error. The manual page tovalen(1) has the details.\n";
+            "available, 2 a usage error; with --watch, also 1 when no row matched. The\n"
+            "manual page tovalen(1) has the details.\n";
     return text;
 }
 

@@ -36,6 +36,10 @@ struct CommandLine {
     OutputFormat format = OutputFormat::Tsv;
     /// --print keeps what it prints in the history unless --no-record says otherwise.
     bool record = true;
+    /// --watch: --print prints only the rows that match the watch list.
+    bool watch = false;
+    /// --notify, only beside --watch: the matches not yet announced today are also announced on the desktop.
+    bool notify = false;
     /// --history's KEYWORD, exact UTF-8 text.
     std::string keyword;
     /// --prune-history's DAYS: snapshots fetched longer ago than this are removed.

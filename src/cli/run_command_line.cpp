@@ -11,6 +11,7 @@
 #include "cli/history_writers.h"
 #include "cli/row_writers.h"
 #include "cli/standard_output.h"
+#include "cli/watched_rows.h"
 #include "history/board_snapshot.h"
 #include "history/board_trend.h"
 #include "history/history_path.h"
@@ -105,22 +106,30 @@ int RunPrint(const CommandLine& line) {
     if (!outcome.statusLine.empty())
         WriteMessage(board.Label() + ": " + outcome.statusLine);
     TrendFromHistory(board.boardId, outcome);
+    // --watch prints only the rows that match the watch list; the history still keeps the whole board.
+    const WatchedRows watched = line.watch ? MatchWatchList(outcome) : WatchedRows{};
+    const boards::BoardOutcome& printed = line.watch ? watched.outcome : outcome;
 
     int status = ExitSuccess;
     switch (line.format) {
     case OutputFormat::Tsv:
-        status = Emit(RowsAsTsv(outcome.rows));
+        status = Emit(RowsAsTsv(printed.rows));
         break;
     case OutputFormat::Csv:
-        status = Emit(RowsAsCsv(outcome.rows));
+        status = Emit(RowsAsCsv(printed.rows));
         break;
     case OutputFormat::Json:
-        status = Emit(BoardAsJson(board, outcome));
+        status = Emit(BoardAsJson(board, printed));
         break;
     }
+    if (line.notify)
+        AnnounceNewMatches(board, watched.matches);
     // Recorded after printing, so that waiting for another program's lock never holds up the rows.
     if (line.record)
         RecordInHistory(board.boardId, outcome);
+    // As grep does: a watch that found nothing ends with 1, unless something failed before.
+    if (line.watch && watched.matches.empty() && status == ExitSuccess)
+        status = ExitFailure;
     return status;
 }
 

@@ -9,8 +9,9 @@ namespace tovalen::cli {
 
 /// The exit statuses of the command line.
 inline constexpr int ExitSuccess = 0; ///< rows (or the asked-for text) were printed, the history pruned
-/// The board could not be fetched or had no rows, the keyword has no history, the history is not available
-/// or could not be changed, or output failed. A history that --print cannot write is not a failure.
+/// The board could not be fetched or had no rows, --print --watch found no row that matches, the keyword has no
+/// history, the history is not available or could not be changed, or output failed. A history that --print
+/// cannot write, or a notification that cannot be shown, is not a failure.
 inline constexpr int ExitFailure = 1;
 inline constexpr int ExitUsage = 2; ///< an unknown option or board, or a value that does not fit
 
