@@ -220,5 +220,74 @@ TEST(ReadmeExamples, HistoryCollectors) {
     EXPECT_TRUE(std::filesystem::is_empty(home.Path() / ".local/share/tovalen"));
 }
 
+// The README's "Follow a word": the watch list made and used as written; the cron line and the service's
+// command, run twice on a private session bus with a recording notification service, announce once; the units
+// pass systemd's own check where systemd-analyze is installed.
+TEST(ReadmeExamples, FollowAWord) {
+    const std::vector<std::string> blocks =
+        CodeBlocks(testsupport::ReadFileBytes(TOVALEN_README).value_or(""), "## Follow a word");
+    ASSERT_EQ(blocks.size(), 5u) << "the README's examples changed: change this test with them";
+    ASSERT_EQ(blocks[0], "mkdir -p ~/.config/tovalen && echo 大桥 >> ~/.config/tovalen/watchlist\n"
+                         "tovalen --print --watch");
+    const std::string cron = "*/10 * * * * tovalen --print 实时热点 --watch --notify > /dev/null";
+    ASSERT_EQ(blocks[1], cron);
+    const std::string& service = blocks[2];
+    const std::string& timer = blocks[3];
+    const std::string execStart = "ExecStart=tovalen --print 实时热点 --watch --notify\n";
+    ASSERT_NE(service.find(execStart), std::string::npos) << service;
+    EXPECT_NE(service.find("Type=oneshot\n"), std::string::npos);
+    EXPECT_NE(service.find("StandardOutput=null\n"), std::string::npos);
+    EXPECT_NE(service.find("SuccessExitStatus=1"), std::string::npos);
+    EXPECT_NE(timer.find("OnCalendar=*:0/10\n"), std::string::npos) << timer;
+    EXPECT_EQ(blocks[4], "systemctl --user daemon-reload\nsystemctl --user enable --now tovalen-watch.timer");
+
+    RankingSite site;
+    ASSERT_TRUE(site.Running());
+    site.SetPage(1, FixturePage("board-realistic.html"));
+    testsupport::TempDir home;
+    ASSERT_TRUE(home.Valid());
+    CaptureOptions options;
+    options.environment = SiteEnvironment(site);
+    options.environment["PATH"] =
+        std::filesystem::path(TOVALEN_BINARY).parent_path().string() + ":" + std::getenv("PATH");
+    // As under cron and systemd: only HOME says where the user's files are.
+    options.environment["HOME"] = home.Path().string();
+    for (const char* variable : {"XDG_CONFIG_HOME", "XDG_STATE_HOME", "XDG_DATA_HOME", "DISPLAY", "WAYLAND_DISPLAY"})
+        options.environment[variable] = std::nullopt;
+
+    const CapturedRun watched = testsupport::RunCaptured({"bash", "-c", blocks[0]}, options);
+    EXPECT_EQ(watched.exitCode, 0) << watched.err;
+    EXPECT_TRUE(watched.out.starts_with("1\t长江大桥通车十周年\t")) << watched.out;
+    EXPECT_EQ(std::count(watched.out.begin(), watched.out.end(), '\n'), 1) << watched.out;
+    EXPECT_EQ(watched.err, "");
+
+    if (std::string(TOVALEN_DBUS_RUN_SESSION).empty())
+        GTEST_SKIP() << "dbus-run-session is not installed";
+    const std::string log = home.File("notifications.jsonl");
+    const std::string serviceCommand = execStart.substr(10, execStart.size() - 11) + " > /dev/null";
+    for (const std::string& command : {cron.substr(13), cron.substr(13), serviceCommand}) {
+        SCOPED_TRACE(command);
+        const CapturedRun run = testsupport::RunCaptured(
+            {TOVALEN_DBUS_RUN_SESSION, "--", TOVALEN_NOTIFICATION_RECORDER, log, "--", "bash", "-c", command}, options);
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err.find("tovalen:"), std::string::npos) << run.err;
+    }
+    const std::string calls = testsupport::ReadFileBytes(log).value_or("");
+    ASSERT_EQ(std::count(calls.begin(), calls.end(), '\n'), 1) << calls;
+    EXPECT_EQ(nlohmann::json::parse(calls)["body"], "1. 长江大桥通车十周年");
+    EXPECT_TRUE(std::filesystem::exists(home.Path() / ".local/state/tovalen/announced-words"));
+
+    if (testsupport::RunCaptured({"systemd-analyze", "--version"}).exitCode == 0) {
+        std::string checked = service;
+        checked.replace(checked.find("ExecStart=tovalen"), 17, std::string("ExecStart=") + TOVALEN_BINARY);
+        ASSERT_TRUE(home.Write("tovalen-watch.service", checked));
+        ASSERT_TRUE(home.Write("tovalen-watch.timer", timer));
+        const CapturedRun verify = testsupport::RunCaptured(
+            {"systemd-analyze", "verify", home.File("tovalen-watch.service"), home.File("tovalen-watch.timer")});
+        EXPECT_EQ(verify.exitCode, 0) << verify.out << verify.err;
+    }
+}
+
 } // namespace
 } // namespace tovalen::cli
