@@ -46,7 +46,8 @@ CREATE TABLE entries (
 // characters, odd spaces), so that the index stays small and "text = k OR key = k" finds every form of k.
 // Earlier versions stored today's sponsored entries as rows: such an entry took the place of the item after
 // it, so a second row of the same rank in a snapshot of today's site is one; they are removed here, keeping
-// the row with a search index and a trend, as an item has them and a sponsored entry does not. `checks`
+// the row with a search index and a trend, as an item has them and a sponsored entry does not. The ranks held
+// twice are found first, in one pass that needs no join, so that only their rows are looked at. `checks`
 // holds the time of the last whole-file check, which runs at most once a day.
 constexpr std::string_view Version2 = R"sql(
 ALTER TABLE keywords ADD COLUMN key TEXT;
@@ -56,13 +57,18 @@ CREATE TABLE checks (
     id         INTEGER PRIMARY KEY CHECK (id = 1),
     checked_at INTEGER NOT NULL
 );
+CREATE TEMP TABLE shared_ranks (snapshot_id, rank, PRIMARY KEY (snapshot_id, rank)) WITHOUT ROWID;
+INSERT INTO shared_ranks
+SELECT snapshot_id, rank FROM entries WHERE rank > 0 GROUP BY snapshot_id, rank HAVING count(*) > 1;
 CREATE TEMP TABLE sponsored AS
 SELECT keyword_id, snapshot_id, rank FROM (
     SELECT e.keyword_id, e.snapshot_id, e.rank,
            row_number() OVER (PARTITION BY e.snapshot_id, e.rank
                               ORDER BY e.search_index IS NULL, e.trend = 0, e.keyword_id) AS place
-    FROM entries AS e JOIN snapshots AS s ON s.id = e.snapshot_id
-    WHERE s.source = 2 AND e.rank > 0)
+    FROM entries AS e
+    JOIN shared_ranks AS d ON d.snapshot_id = e.snapshot_id AND d.rank = e.rank
+    JOIN snapshots AS s ON s.id = e.snapshot_id
+    WHERE s.source = 2)
 WHERE place > 1;
 DELETE FROM entries WHERE (keyword_id, snapshot_id, rank) IN (SELECT keyword_id, snapshot_id, rank FROM sponsored);
 UPDATE snapshots SET row_count = row_count - (SELECT count(*) FROM sponsored WHERE snapshot_id = snapshots.id)
@@ -70,6 +76,7 @@ WHERE id IN (SELECT snapshot_id FROM sponsored);
 DELETE FROM keywords WHERE id IN (SELECT keyword_id FROM sponsored)
                        AND NOT EXISTS (SELECT 1 FROM entries WHERE keyword_id = keywords.id);
 DROP TABLE sponsored;
+DROP TABLE shared_ranks;
 )sql";
 
 constexpr std::string_view Steps[] = {Version1, Version2};
