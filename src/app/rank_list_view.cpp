@@ -33,6 +33,15 @@ std::string TrendText(const boards::BoardRow& row) {
     return text;
 }
 
+// The whole keyword, which its column often cuts, and the site's one-sentence summary when it gave one. Rich
+// text, so that a long summary wraps; what the site sent is escaped.
+QString KeywordTip(const boards::BoardRow& row) {
+    QString tip = u"<p><b>"_s + FromUtf8(row.keyword).toHtmlEscaped() + u"</b></p>"_s;
+    if (!row.desc.empty())
+        tip += u"<p>"_s + FromUtf8(row.desc).toHtmlEscaped() + u"</p>"_s;
+    return tip;
+}
+
 void SetTextColour(QWidget* view, const QColor& text) {
     QPalette palette = view->palette();
     palette.setColor(QPalette::Text, text);
@@ -92,6 +101,7 @@ void RankListView::ShowRows(const std::vector<boards::BoardRow>& rows, const std
         const std::string_view cells[ColumnCount] = {row.rank, row.keyword, mark.glyph, row.index, trendText};
         for (int column = 0; column < ColumnCount; ++column)
             setItem(r, column, new QTableWidgetItem(FromUtf8(cells[column])));
+        item(r, 1)->setToolTip(KeywordTip(row));
         SetColour(r, 2, mark.colour);
         SetColour(r, 4, trend.colour);
     }
