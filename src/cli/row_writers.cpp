@@ -104,7 +104,7 @@ std::string RowsAsCsv(std::span<const boards::BoardRow> rows) {
 std::string BoardAsJson(const CatalogueBoard& board, const boards::BoardOutcome& outcome) {
     Json rows = Json::array();
     for (const boards::BoardRow& row : outcome.rows) {
-        rows.push_back(Json{
+        Json& added = rows.emplace_back(Json{
             {"rank", row.pinned && row.rank.find_first_not_of("0123456789") != std::string::npos
                          ? Json(nullptr)
                          : NumberOrText(row.rank)},
@@ -115,6 +115,11 @@ std::string BoardAsJson(const CatalogueBoard& board, const boards::BoardOutcome&
             {"pinned", row.pinned},
             {"previousRank", row.previousRank ? Json(*row.previousRank) : Json(nullptr)},
         });
+        // Today's site summarises each headline in a sentence and links its search; the old pages do neither.
+        if (!row.desc.empty())
+            added["desc"] = row.desc;
+        if (!row.url.empty())
+            added["url"] = row.url;
     }
     const Json document{
         {"category", board.category},     {"board", board.text},

@@ -22,7 +22,8 @@ std::string RowsAsCsv(std::span<const boards::BoardRow> rows);
 /// One JSON object: the board (category, board, boardId), where the rows came from, the site's update
 /// time when it gave one, and the rows. Rank and index are numbers when the page gives digits, null
 /// when it gives nothing (the pinned item has no rank); pinned is true or false; previousRank is a number when
-/// the history gave the trend and the row was ranked in the snapshot it came from, else null. Ends with a
+/// the history gave the trend and the row was ranked in the snapshot it came from, else null; desc and url,
+/// the site's one-sentence summary and search link, only when the site gave them. Ends with a
 /// line break.
 std::string BoardAsJson(const CatalogueBoard& board, const boards::BoardOutcome& outcome);
 

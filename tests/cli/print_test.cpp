@@ -141,6 +141,28 @@ TEST_F(PrintTest, JsonReadsBack) {
 }
 
 // Every way of naming a board fetches that board; no BOARD fetches the real-time board.
+// Today's site sums each headline up in a sentence and links its search: JSON rows carry both when the site
+// gave them, and rows of the old site's pages have neither key.
+TEST_F(PrintTest, JsonCarriesTodaysSummaryAndLink) {
+    m_site.SetEndpoint("realtime", FixturePage("today-realtime.json"));
+    const CapturedRun today = Print({"--print", "--format", "json"});
+    ASSERT_EQ(today.exitCode, 0) << today.err;
+    const nlohmann::json rows = nlohmann::json::parse(today.out)["rows"];
+    ASSERT_EQ(rows.size(), 11u);
+    EXPECT_EQ(rows[2]["keyword"], "笑哭了😂的表情包大赛");
+    EXPECT_EQ(rows[2]["desc"], "关于笑哭了😂的表情包大赛的描述。");
+    EXPECT_EQ(rows[2]["url"],
+              "https://www.baidu.com/"
+              "s?wd=%E7%AC%91%E5%93%AD%E4%BA%86%F0%9F%98%82%E7%9A%84%E8%A1%A8%E6%83%85%E5%8C%85%E5%A4%A7%E8%B5%9B");
+
+    const CapturedRun old = Print({"--print", "电影/全部", "--format", "json"});
+    ASSERT_EQ(old.exitCode, 0) << old.err;
+    for (const nlohmann::json& row : nlohmann::json::parse(old.out)["rows"]) {
+        EXPECT_FALSE(row.contains("desc")) << row.dump();
+        EXPECT_FALSE(row.contains("url")) << row.dump();
+    }
+}
+
 TEST_F(PrintTest, EachFormOfBoardFetchesIt) {
     m_site.SetAnyPage(FixturePage("board-punctuation.html"));
     const struct {
@@ -379,7 +401,8 @@ TEST(PrintFailure, OneLineWhy) {
     options.environment["TOVALEN_API_URL"] = refusing.Url("/api/board?platform=pc&tab=");
     const CapturedRun withRows = RunTovalen({"--print", "--format", "csv"}, options);
     EXPECT_EQ(withRows.exitCode, 0);
-    EXPECT_TRUE(withRows.out.starts_with("rank,keyword,mark,index,trend,pinned,previousRank\r\n1,火箭🚀发射,热,4925107,up,false,\r\n"))
+    EXPECT_TRUE(withRows.out.starts_with(
+        "rank,keyword,mark,index,trend,pinned,previousRank\r\n1,火箭🚀发射,热,4925107,up,false,\r\n"))
         << withRows.out;
     EXPECT_EQ(withRows.err, "tovalen: 实时热点: 下载失败：503 Service Unavailable\n");
 }
