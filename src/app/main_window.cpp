@@ -18,6 +18,7 @@
 #include "app/rank_list_view.h"
 #include "boards/board_catalogue.h"
 #include "text/gbk_codec.h"
+#include "text/visible_controls.h"
 
 namespace tovalen::app {
 
@@ -73,6 +74,8 @@ MainWindow::MainWindow(boards::SiteAddresses site)
     m_statusBar->setGeometry(0, ClientHeight - StatusBarHeight, ClientWidth, StatusBarHeight);
     m_statusText = new QLabel(m_statusBar);
     m_statusText->setObjectName(u"statusText"_s);
+    // Status lines quote keywords and servers: "<b>" in one is text, never markup.
+    m_statusText->setTextFormat(Qt::PlainText);
     m_statusBar->addWidget(m_statusText, 1);
 
     m_keywordMenu = new KeywordMenu(*m_rankList, this);
@@ -292,7 +295,12 @@ void MainWindow::SetUrlOpener(UrlOpener opener) {
 }
 
 void MainWindow::SetStatusText(const QString& text) {
-    m_statusText->setText(text);
+    // A control character from outside text (a reason phrase, a keyword) is shown as an escape and never
+    // breaks the one line.
+    const QByteArray utf8 = text.toUtf8();
+    const std::string visible =
+        text::VisibleControls(std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())));
+    m_statusText->setText(FromUtf8(visible));
     m_refreshFailureShown = false;
 }
 

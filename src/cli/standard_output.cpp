@@ -6,6 +6,8 @@
 
 #include <unistd.h>
 
+#include "text/visible_controls.h"
+
 namespace tovalen::cli {
 
 namespace {
@@ -42,7 +44,9 @@ WriteResult WriteStandardOutput(std::string_view text, std::string& error) {
 
 void WriteMessage(std::string_view line) {
     std::string message = "tovalen: ";
-    message += line;
+    // Parts of a message come from outside (a server's reason phrase, a keyword, a file name): a control
+    // character in them must neither act on the terminal nor start a second line.
+    message += text::VisibleControls(line);
     message += '\n';
     WriteAll(STDERR_FILENO, message);
 }

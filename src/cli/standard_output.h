@@ -22,7 +22,8 @@ void IgnoreBrokenPipeSignal();
 /// Writes `text` whole to standard output. On Failed, `error` holds the system's reason.
 WriteResult WriteStandardOutput(std::string_view text, std::string& error);
 
-/// Writes "tovalen: ", `line` and a line break to standard error; failures are ignored, as there is
+/// Writes "tovalen: ", `line` with its control characters made visible (text::VisibleControls), so that it stays
+/// one line, and a line break to standard error; failures are ignored, as there is
 /// nowhere left to report them.
 void WriteMessage(std::string_view line);
 

@@ -5,9 +5,12 @@
 #include <string>
 #include <string_view>
 
+#include "text/visible_controls.h"
+
 namespace tovalen::text {
 
-/// Appends `text` as one TSV field: a backslash, TAB, LF or CR becomes \\ \t \n \r.
+/// Appends `text` as one TSV field: a backslash, TAB, LF or CR becomes \\ \t \n \r, and any other C0 control or
+/// DEL \xHH (ESC is \x1b), so that a field never acts on a terminal.
 inline void AppendTsvField(std::string& out, std::string_view text) {
     for (const char c : text) {
         switch (c) {
@@ -24,7 +27,10 @@ inline void AppendTsvField(std::string& out, std::string_view text) {
             out += "\\r";
             break;
         default:
-            out += c;
+            if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
+                AppendHexEscape(out, static_cast<unsigned char>(c));
+            else
+                out += c;
         }
     }
 }

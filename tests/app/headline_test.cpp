@@ -12,11 +12,14 @@
 #include "boards/fetch_board.h"
 #include "support/closed_port.h"
 #include "support/ranking_site.h"
+#include "support/raw_test_server.h"
 #include "window_fixture.h"
 
 using namespace Qt::StringLiterals;
 using tovalen::boards::BoardOutcome;
 using tovalen::boards::BoardRow;
+using tovalen::testsupport::RawConnection;
+using tovalen::testsupport::RawTestServer;
 using tovalen::testsupport::WindowFixture;
 
 namespace {
@@ -63,6 +66,7 @@ class TestHeadline : public QObject {
 private slots:
     void wholeKeywordAndSummaryInTooltip();
     void selectedRowsKeywordInStatusBar();
+    void statusLineShowsOutsideTextAsPlainVisibleText();
     void charactersOutsideGbkAreGlyphs_data();
     void charactersOutsideGbkAreGlyphs();
 };
@@ -91,6 +95,26 @@ void TestHeadline::selectedRowsKeywordInStatusBar() {
     QCOMPARE(w.status->text(), u"第一条"_s);
     QTest::keyClick(w.list, Qt::Key_Down);
     QCOMPARE(w.status->text(), second);
+}
+
+// A server's reason phrase and a keyword reach the status bar as one line of plain text: control characters as
+// escapes, markup as the characters it is made of.
+void TestHeadline::statusLineShowsOutsideTextAsPlainVisibleText() {
+    RawTestServer server([](RawConnection& connection) {
+        connection.Send("HTTP/1.1 404 Not\x1b[2J\rFound\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+    });
+    QVERIFY(server.Listening());
+    WindowFixture w(tovalen::testsupport::SiteAt(server.Url("/buzz?b=")));
+    QVERIFY(w.Ready() && w.WaitForDelivery(1, Delivery));
+    QCOMPARE(w.status->textFormat(), Qt::PlainText);
+    QVERIFY2(w.status->text().contains(u"404 Not\\x1b[2J\\x0dFound"_s), qPrintable(w.status->text()));
+    QVERIFY(!w.status->text().contains(QChar(0x1b)) && !w.status->text().contains(u'\r'));
+
+    BoardOutcome outcome;
+    outcome.rows = {Row("1", u"<b>粗</b>\n第二行"_s)};
+    w.window.ApplyRefresh(w.window.LatestRequest(), outcome);
+    w.list->selectRow(0);
+    QCOMPARE(w.status->text(), u"<b>粗</b>\\x0a第二行"_s);
 }
 
 void TestHeadline::charactersOutsideGbkAreGlyphs_data() {
