@@ -1,5 +1,7 @@
 #include "app/keyword_menu.h"
 
+#include <string_view>
+
 #include <QClipboard>
 #include <QCursor>
 #include <QDesktopServices>
@@ -10,6 +12,7 @@
 #include "app/rank_list_view.h"
 #include "app/search_address.h"
 #include "history/history_store.h"
+#include "watch/watch_list.h"
 
 namespace tovalen::app {
 
@@ -35,6 +38,13 @@ KeywordMenu::KeywordMenu(RankListView& list, QWidget* parent)
     m_historyAction = addAction(u"历史走势(&H)"_s, this, &KeywordMenu::ShowKeywordHistory);
     m_historyAction->setObjectName(u"historyAction"_s);
     m_historyAction->setEnabled(false);
+    addSeparator();
+    m_watchAction = addAction(u"关注此词(&W)"_s, this, &KeywordMenu::WatchKeyword);
+    m_watchAction->setObjectName(u"watchKeywordAction"_s);
+    m_watchAction->setEnabled(false);
+    m_watchListAction = addAction(u"关注列表…(&L)"_s, this, &KeywordMenu::watchListRequested);
+    m_watchListAction->setObjectName(u"watchListAction"_s);
+    m_watchListAction->setEnabled(false);
 }
 
 void KeywordMenu::PopUpAtPointer() {
@@ -77,6 +87,30 @@ void KeywordMenu::ShowKeywordHistory() {
 void KeywordMenu::CopyKeywordQuietly() {
     if (m_list.SelectedRow() >= 0)
         SetClipboardText(m_list.SelectedKeyword());
+}
+
+void KeywordMenu::WatchKeyword() {
+    if (m_watchListPath.empty() || m_list.SelectedRow() < 0)
+        return;
+    const QString keyword = m_list.SelectedKeyword();
+    const QByteArray word = keyword.toUtf8();
+    // Read afresh: the dialog, the command line's user or an editor may have changed the file since.
+    watch::WatchList list = watch::WatchList::Load(m_watchListPath);
+    std::string why = list.Add(std::string_view(word.constData(), static_cast<std::size_t>(word.size())));
+    if (why.empty())
+        why = list.Save(m_watchListPath);
+    if (!why.empty()) {
+        emit statusText(u"未能关注["_s + keyword + u"]："_s + QString::fromStdString(why));
+        return;
+    }
+    emit statusText(u"已关注["_s + keyword + u"]。"_s);
+    emit watchListChanged();
+}
+
+void KeywordMenu::SetWatchListPath(std::string path) {
+    m_watchListPath = std::move(path);
+    m_watchAction->setEnabled(!m_watchListPath.empty());
+    m_watchListAction->setEnabled(!m_watchListPath.empty());
 }
 
 void KeywordMenu::SetUrlOpener(UrlOpener opener) {

@@ -1,5 +1,7 @@
 #include "app/main_window.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QContextMenuEvent>
@@ -15,10 +17,15 @@
 #include <QWindow>
 
 #include "app/board_refresher.h"
+#include "app/desktop_notifier.h"
 #include "app/rank_list_view.h"
+#include "app/watch_list_dialog.h"
 #include "boards/board_catalogue.h"
 #include "text/gbk_codec.h"
 #include "text/visible_controls.h"
+#include "watch/announced_words.h"
+#include "watch/notification.h"
+#include "watch/watch_list.h"
 
 namespace tovalen::app {
 
@@ -52,7 +59,24 @@ void SetViewColours(QWidget* view, const QColor& text, const QColor& base) {
     view->setPalette(palette);
 }
 
+// The board as the command line's notifications name it: its name where that is unique among the boards, else
+// with its category ("电影/全部").
+std::string AnnouncedBoardLabel(int boardId) {
+    const BoardNode* board = boards::FindBoard(boardId);
+    if (!board)
+        return boards::QualifiedBoardName(boardId);
+    const auto& catalogue = BoardCatalogue();
+    const auto sameText = std::count_if(catalogue.begin(), catalogue.end(), [board](const BoardNode& node) {
+        return node.level == 3 && node.boardId > 0 && node.text == board->text;
+    });
+    return sameText > 1 ? boards::QualifiedBoardName(boardId) : std::string(board->text);
+}
+
 } // namespace
+
+WatchFiles DefaultWatchFiles() {
+    return {watch::DefaultWatchListPath(), watch::DefaultStateFolder()};
+}
 
 MainWindow::MainWindow(boards::SiteAddresses site)
     : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -102,10 +126,14 @@ MainWindow::MainWindow(boards::SiteAddresses site)
     m_rankList->installEventFilter(this);
     m_rankList->viewport()->installEventFilter(this);
 
-    m_refresher =
-        new BoardRefresher([this](std::uint64_t request, const boards::BoardOutcome& outcome,
-                                  const std::string& historyLine) { ApplyRefresh(request, outcome, historyLine); },
-                           this);
+    m_refresher = new BoardRefresher(
+        [this](std::uint64_t request, const boards::BoardOutcome& outcome, const std::string& historyLine,
+               const WatchFindings& watched) { ApplyRefresh(request, outcome, historyLine, watched); },
+        this);
+    m_notifier = new DesktopNotifier(this);
+    connect(m_notifier, &DesktopNotifier::activated, this, &MainWindow::ShowBoard);
+    connect(m_keywordMenu, &KeywordMenu::watchListChanged, this, [this] { ReloadWatchList(); });
+    connect(m_keywordMenu, &KeywordMenu::watchListRequested, this, &MainWindow::ShowWatchListDialog);
 
     CentreOnScreen();
 }
@@ -225,7 +253,8 @@ void MainWindow::StartRefresh() {
     m_keywordMenu->SetBoard(m_currentBoardId);
     // A newer request makes every older one stale: its rows, colours and clipboard text are dropped
     // when they arrive, so two boards never mix in the list.
-    m_refresher->Start(m_currentBoardId, m_fetchOptions, m_history);
+    m_refresher->Start(m_currentBoardId, m_fetchOptions, m_history,
+                       WatchSetup{m_watchMatcher, m_watchFiles.stateFolder});
 }
 
 // Before the first refresh there is no board to show again.
@@ -241,12 +270,16 @@ std::uint64_t MainWindow::LatestRequest() const {
 }
 
 void MainWindow::ApplyRefresh(std::uint64_t request, const boards::BoardOutcome& outcome,
-                              const std::string& historyLine) {
+                              const std::string& historyLine, const WatchFindings& watched) {
     if (request != m_refresher->Latest()) {
+        // Never shown, so not announced either: a later refresh announces its words.
+        m_refresher->ForgetAnnounced(watched, m_watchFiles.stateFolder);
         emit refreshDelivered(request, false);
         return;
     }
+    const int firstRow = m_rankList->rowCount();
     m_rankList->ShowRows(outcome.rows, outcome.effects.strayColours);
+    m_rankList->MarkWatched(firstRow, watched.matches);
     if (const auto& text = outcome.effects.clipboardText)
         SetClipboardText(FromGbk(*text));
     ShowErrorMessages(outcome.effects);
@@ -260,6 +293,7 @@ void MainWindow::ApplyRefresh(std::uint64_t request, const boards::BoardOutcome&
     } else if (m_refreshFailureShown) {
         SetStatusText(QString());
     }
+    Announce(watched);
     emit refreshDelivered(request, true);
 }
 
@@ -288,6 +322,77 @@ QString MainWindow::SelectedKeyword() const {
 void MainWindow::SetHistory(std::shared_ptr<history::HistoryStore> store) {
     m_history = store;
     m_keywordMenu->SetHistory(std::move(store));
+}
+
+void MainWindow::SetWatchFiles(WatchFiles files) {
+    m_watchFiles = std::move(files);
+    m_keywordMenu->SetWatchListPath(m_watchFiles.watchList);
+    // The file's problems are said when the window starts; after an edit, the edit's own line stands.
+    if (const QString problems = ReloadWatchList(); !problems.isEmpty())
+        SetStatusText(problems);
+}
+
+// On the UI thread, as the user edits it: a small file read at once, and the matcher the next refreshes take.
+QString MainWindow::ReloadWatchList() {
+    if (m_watchFiles.watchList.empty()) {
+        m_watchMatcher.reset();
+        return {};
+    }
+    const watch::WatchList list = watch::WatchList::Load(m_watchFiles.watchList);
+    m_watchMatcher = std::make_shared<const watch::WatchMatcher>(list.Words());
+    if (m_watchListDialog)
+        m_watchListDialog->Reload();
+    return ProblemsLine(list.Problems());
+}
+
+void MainWindow::ShowWatchListDialog() {
+    if (m_watchFiles.watchList.empty())
+        return;
+    if (!m_watchListDialog) {
+        m_watchListDialog = new WatchListDialog(m_watchFiles.watchList, this);
+        m_watchListDialog->setAttribute(Qt::WA_DeleteOnClose);
+        connect(m_watchListDialog, &WatchListDialog::changed, this, [this] { ReloadWatchList(); });
+    }
+    m_watchListDialog->show();
+    m_watchListDialog->raise();
+    m_watchListDialog->activateWindow();
+}
+
+void MainWindow::Announce(const WatchFindings& watched) {
+    if (!watched.problem.empty() && !m_recordProblemSaid) {
+        SetStatusText(u"未发送通知："_s + FromUtf8(watched.problem));
+        m_recordProblemSaid = true;
+    }
+    if (watched.fresh.empty())
+        return;
+    const watch::Notification notification =
+        watch::AnnouncementFor(AnnouncedBoardLabel(watched.boardId), watched.fresh);
+    m_notifier->Send(notification, watched.boardId, [this, watched](const QString& why) {
+        // Taken back on a worker: the record's lock may be held by another program for a moment.
+        m_refresher->ForgetAnnounced(watched, m_watchFiles.stateFolder);
+        if (!m_notShownSaid) {
+            m_notShownSaid = true;
+            SetStatusText(u"未发送通知："_s + why);
+        }
+    });
+}
+
+void MainWindow::ShowBoard(int boardId) {
+    if (isMinimized())
+        showNormal();
+    show();
+    raise();
+    activateWindow();
+    for (QTreeWidgetItemIterator it(m_boardTree); *it; ++it) {
+        if ((*it)->data(0, BoardIdRole).toInt() != boardId)
+            continue;
+        for (QTreeWidgetItem* parent = (*it)->parent(); parent; parent = parent->parent())
+            parent->setExpanded(true);
+        m_boardTree->setCurrentItem(*it);
+        m_boardTree->scrollToItem(*it);
+        PickBoard();
+        return;
+    }
 }
 
 void MainWindow::SetUrlOpener(UrlOpener opener) {

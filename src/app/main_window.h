@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include "app/board_refresher.h"
 #include "app/keyword_menu.h"
 #include "boards/fetch_board.h"
 #include "listcolour/cell_colour_registry.h"
@@ -25,7 +26,19 @@ class HistoryStore;
 namespace tovalen::app {
 
 class BoardRefresher;
+class DesktopNotifier;
 class RankListView;
+class WatchListDialog;
+
+/// Where the window keeps what the user follows: the watch list file and the folder of the record of announced
+/// words. Without a watch list path nothing is matched; without a state folder nothing is announced.
+struct WatchFiles {
+    std::string watchList;
+    std::string stateFolder;
+};
+
+/// The user's own: watch::DefaultWatchListPath() and watch::DefaultStateFolder().
+WatchFiles DefaultWatchFiles();
 
 /// The fixed-size main window. Create it, call OnMainWindowCreated() once before showing it (the real-time
 /// board's refresh then starts with the first paint), then show it. Everything here runs on the UI thread;
@@ -63,14 +76,25 @@ public:
     /// Refreshes record their rows in `store` (on their worker threads) and the history item reads it; without
     /// a store, the default, nothing is recorded and the item is disabled.
     void SetHistory(std::shared_ptr<history::HistoryStore> store);
+    /// Follows the watch list at `files.watchList`: reads it now and after each edit from the window, matches
+    /// every refresh against it and announces new matches on the desktop. Off (the default) without a path.
+    void SetWatchFiles(WatchFiles files);
+    /// Shows the window, raised, at board `boardId`: its tree node is selected and picked.
+    void ShowBoard(int boardId);
 
     /// Applies a finished refresh in one step (rows, cell colours, clipboard text, error message, the status
     /// line of a refresh that failed or that the history could not keep), or drops it when a newer refresh has
     /// been started since.
-    void ApplyRefresh(std::uint64_t request, const boards::BoardOutcome& outcome, const std::string& historyLine = {});
+    /// Matched rows are marked, and new matches (`watched.fresh`) announced.
+    void ApplyRefresh(std::uint64_t request, const boards::BoardOutcome& outcome, const std::string& historyLine = {},
+                      const WatchFindings& watched = {});
 
     /// Puts the paint-time cell colour lookup on the ranking list; removed again when the window closes.
     bool InstallCellColourDraw() override;
+
+public slots:
+    /// Opens the watch list dialog (non-modal), or raises it when it is open.
+    void ShowWatchListDialog();
 
 signals:
     /// A refresh came back; `applied` is false when it was stale and dropped.
@@ -92,6 +116,11 @@ private:
     /// Starts the refresh that OnMainWindowCreated asked for, unless it has started.
     void StartPendingFirstRefresh();
     void ShowSelectionOnlyWithFocus(bool focused);
+    /// Reads the watch list file and makes the matcher that the next refreshes use; returns the file's
+    /// problems in one line, or "".
+    QString ReloadWatchList();
+    /// One notification for a refresh's new matches on the current board.
+    void Announce(const WatchFindings& watched);
 
     boards::FetchOptions m_fetchOptions;
     int m_currentBoardId = 0;
@@ -101,6 +130,12 @@ private:
     bool m_firstRefreshPending = false;
     bool m_firstPaintSeen = false;
     std::shared_ptr<history::HistoryStore> m_history;
+    WatchFiles m_watchFiles;
+    /// Shared with the workers, which only read it; replaced, never changed, when the file is edited.
+    std::shared_ptr<const watch::WatchMatcher> m_watchMatcher;
+    /// Why announcing failed is said once a run; so is why the record of announced words cannot be kept.
+    bool m_notShownSaid = false;
+    bool m_recordProblemSaid = false;
 
     QTreeWidget* m_boardTree = nullptr;
     RankListView* m_rankList = nullptr;
@@ -109,6 +144,8 @@ private:
     KeywordMenu* m_keywordMenu = nullptr;
     QPointer<QMessageBox> m_errorMessage;
     BoardRefresher* m_refresher = nullptr;
+    DesktopNotifier* m_notifier = nullptr;
+    QPointer<WatchListDialog> m_watchListDialog;
 };
 
 } // namespace tovalen::app

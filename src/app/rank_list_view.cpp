@@ -110,6 +110,17 @@ void RankListView::ShowRows(const std::vector<boards::BoardRow>& rows, const std
     setUpdatesEnabled(true);
 }
 
+void RankListView::MarkWatched(int firstRow, std::span<const watch::Match> matches) {
+    for (const watch::Match& match : matches) {
+        QTableWidgetItem* keyword = item(firstRow + static_cast<int>(match.row), 1);
+        if (!keyword)
+            continue;
+        QFont font = keyword->font();
+        font.setBold(true);
+        keyword->setFont(font);
+    }
+}
+
 void RankListView::SetColour(int row, int column, listcolour::ColorRef colour) {
     listcolour::SetCellColour(m_owner, m_control, row, column, colour);
 }

@@ -2,6 +2,7 @@
 // RankList: the ranking list of the window, five columns, filled from a board's rows.
 
 #include <memory>
+#include <span>
 #include <vector>
 
 #include <QTableWidget>
@@ -10,6 +11,7 @@
 #include "boards/board_row.h"
 #include "boards/fetch_board.h"
 #include "listcolour/cell_colour_registry.h"
+#include "watch/watch_matcher.h"
 
 namespace tovalen::app {
 
@@ -28,6 +30,9 @@ public:
     /// Appends the rows in one step with the list's updates off, records the colours of their marks and
     /// trends, then the colour calls of the page that no row explains (`stray`), in their order.
     void ShowRows(const std::vector<boards::BoardRow>& rows, const std::vector<boards::StrayColour>& stray = {});
+    /// Sets the keywords of the rows that match a watched word in bold; `firstRow` is the list row of the
+    /// matched rows' first row (the rows a ShowRows call appended start at the row count before it).
+    void MarkWatched(int firstRow, std::span<const watch::Match> matches);
 
     /// The selected row, or -1 when none is.
     int SelectedRow() const;

@@ -19,11 +19,12 @@ WindowProgram::CellColours::~CellColours() {
     listcolour::ReleaseCellColourRegistry();
 }
 
-WindowProgram::WindowProgram(boards::SiteAddresses site, const std::string& historyPath)
+WindowProgram::WindowProgram(boards::SiteAddresses site, const std::string& historyPath, WatchFiles watchFiles)
     : m_window(std::make_unique<MainWindow>(std::move(site))) {
     // The file is opened by the first refresh that has rows to record, on its worker thread.
     if (!historyPath.empty())
         m_window->SetHistory(std::make_shared<history::HistoryStore>(historyPath));
+    m_window->SetWatchFiles(std::move(watchFiles));
     // The icon is an SVG: Qt's SVG plugin and renderer load with it, so it waits until the window is on the
     // screen.
     MainWindow* window = m_window.get();

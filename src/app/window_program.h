@@ -4,20 +4,21 @@
 #include <memory>
 #include <string>
 
+#include "app/main_window.h"
 #include "boards/fetch_board.h"
 #include "history/history_path.h"
 
 namespace tovalen::app {
 
-class MainWindow;
-
 /// Everything the window program sets up inside its QApplication: the process-wide cell colour registry
 /// (released after the window), MainWindow fetching from `site` and recording into the history file at
-/// `historyPath` (nothing is recorded when it is empty), the window's icon once it is painted, and the created
+/// `historyPath` (nothing is recorded when it is empty) and following the watch list of `watchFiles` (nothing
+/// is matched without its path), the window's icon once it is painted, and the created
 /// event. main() runs it; the window tests build the same, so they drive the window exactly as it ships.
 class WindowProgram {
 public:
-    explicit WindowProgram(boards::SiteAddresses site, const std::string& historyPath = history::DefaultHistoryPath());
+    explicit WindowProgram(boards::SiteAddresses site, const std::string& historyPath = history::DefaultHistoryPath(),
+                           WatchFiles watchFiles = DefaultWatchFiles());
     ~WindowProgram();
     WindowProgram(const WindowProgram&) = delete;
     WindowProgram& operator=(const WindowProgram&) = delete;

@@ -1,12 +1,13 @@
 // A desktop notification service for tests: owns org.freedesktop.Notifications on the session bus and writes
 // each Notify call it gets as one JSON line to LOG.
 //
-//     tovalen_notification_recorder LOG [--markup] [-- COMMAND...]
+//     tovalen_notification_recorder LOG [--markup] [--click-on-usr1] [-- COMMAND...]
 //
 // LOG is created (empty) once the name is owned. With a COMMAND, the recorder runs it, serves the bus until it
 // ends and exits with its status, so that `dbus-run-session -- tovalen_notification_recorder LOG -- tovalen ...`
 // runs a program against a private bus with a service on it. Without one, it serves until SIGTERM or until the
-// bus goes away. --markup lists "body-markup" among the capabilities.
+// bus goes away. --markup lists "body-markup" among the capabilities. --click-on-usr1 makes SIGUSR1 a click on
+// the first notification shown: the signal ActionInvoked with its id and the action "default".
 
 #include <cerrno>
 #include <csignal>
@@ -24,11 +25,13 @@
 namespace {
 
 volatile std::sig_atomic_t stopRequested = 0;
+volatile std::sig_atomic_t clickRequested = 0;
 
 struct Recorder {
     std::string log;
     bool markup = false;
     std::uint32_t lastId = 0;
+    bool clickOnUsr1 = false;
 };
 
 int Fail(const char* what, int result) {
@@ -130,6 +133,8 @@ int main(int argc, char** argv) {
     for (int i = 2; i < argc; ++i) {
         if (std::strcmp(argv[i], "--markup") == 0) {
             recorder.markup = true;
+        } else if (std::strcmp(argv[i], "--click-on-usr1") == 0) {
+            recorder.clickOnUsr1 = true;
         } else if (std::strcmp(argv[i], "--") == 0) {
             command.assign(argv + i + 1, argv + argc);
             break;
@@ -140,6 +145,11 @@ int main(int argc, char** argv) {
     struct sigaction action {};
     action.sa_handler = [](int) { stopRequested = 1; };
     sigaction(SIGTERM, &action, nullptr);
+    if (recorder.clickOnUsr1) {
+        struct sigaction click {};
+        click.sa_handler = [](int) { clickRequested = 1; };
+        sigaction(SIGUSR1, &click, nullptr);
+    }
 
     sd_bus* bus = nullptr;
     int result = sd_bus_open_user(&bus);
@@ -164,6 +174,14 @@ int main(int argc, char** argv) {
     }
     int status = 0;
     while (stopRequested == 0) {
+        if (clickRequested != 0 && recorder.lastId > 0) {
+            clickRequested = 0;
+            // The first notification's id: the service numbers them from 1.
+            if ((result = sd_bus_emit_signal(bus, "/org/freedesktop/Notifications", "org.freedesktop.Notifications",
+                                             "ActionInvoked", "us", std::uint32_t{1}, "default")) < 0)
+                return Fail("cannot emit ActionInvoked", result);
+            sd_bus_flush(bus);
+        }
         result = sd_bus_process(bus, nullptr);
         if (result < 0)
             break;
