@@ -7,6 +7,7 @@
 #include <QContextMenuEvent>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QMenu>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QScreen>
@@ -16,6 +17,7 @@
 #include <QTreeWidget>
 #include <QWindow>
 
+#include "app/auto_refresh.h"
 #include "app/board_refresher.h"
 #include "app/desktop_notifier.h"
 #include "app/rank_list_view.h"
@@ -42,6 +44,8 @@ constexpr QRect RankListGeometry(120, 0, 319, 546);
 constexpr int StatusBarHeight = 20;
 // A window that is not painted by then (never shown, or hidden from the start) fetches its first board anyway.
 constexpr int FirstRefreshLatestMs = 2000;
+// A refresh that takes longer than this says so in the status bar; a quick one does not flash the line.
+constexpr int BusyLineDelayMs = 300;
 
 QString FromUtf8(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
@@ -134,6 +138,25 @@ MainWindow::MainWindow(boards::SiteAddresses site)
     connect(m_notifier, &DesktopNotifier::activated, this, &MainWindow::ShowBoard);
     connect(m_keywordMenu, &KeywordMenu::watchListChanged, this, [this] { ReloadWatchList(); });
     connect(m_keywordMenu, &KeywordMenu::watchListRequested, this, &MainWindow::ShowWatchListDialog);
+
+    // An auto-refresh leaves the rows in place until the new ones come, unlike F5.
+    m_autoRefresh = new AutoRefresh(this);
+    connect(m_autoRefresh, &AutoRefresh::due, this, [this] {
+        if (m_currentBoardId <= 0)
+            return;
+        StartRefresh();
+        m_autoRequest = m_refresher->Latest();
+    });
+    m_busyDelay = new QTimer(this);
+    m_busyDelay->setSingleShot(true);
+    m_busyDelay->setInterval(BusyLineDelayMs);
+    connect(m_busyDelay, &QTimer::timeout, this, [this] {
+        // What the line said before comes back when the refresh goes well, unless it was an earlier failure.
+        const QString before = m_refreshFailureShown ? QString() : m_statusText->text();
+        SetStatusText(u"正在刷新…"_s);
+        m_textBeforeBusy = before;
+        m_busyShown = true;
+    });
 
     CentreOnScreen();
 }
@@ -253,8 +276,11 @@ void MainWindow::StartRefresh() {
     m_keywordMenu->SetBoard(m_currentBoardId);
     // A newer request makes every older one stale: its rows, colours and clipboard text are dropped
     // when they arrive, so two boards never mix in the list.
-    m_refresher->Start(m_currentBoardId, m_fetchOptions, m_history,
-                       WatchSetup{m_watchMatcher, m_watchFiles.stateFolder});
+    if (m_refresher->Start(m_currentBoardId, m_fetchOptions, m_history,
+                           WatchSetup{m_watchMatcher, m_watchFiles.stateFolder}) != 0)
+        m_busyDelay->start();
+    // Every refresh, whatever started it, puts the next auto-refresh the chosen minutes away.
+    m_autoRefresh->Restart();
 }
 
 // Before the first refresh there is no board to show again.
@@ -277,10 +303,17 @@ void MainWindow::ApplyRefresh(std::uint64_t request, const boards::BoardOutcome&
         emit refreshDelivered(request, false);
         return;
     }
+    m_busyDelay->stop();
+    // An auto-refresh replaces rows that are still shown: the keyword the user selected stays selected.
+    const QString selected = m_rankList->SelectedKeyword();
+    m_rankList->Clear();
     const int firstRow = m_rankList->rowCount();
     m_rankList->ShowRows(outcome.rows, outcome.effects.strayColours);
     m_rankList->MarkWatched(firstRow, watched.matches);
-    if (const auto& text = outcome.effects.clipboardText)
+    if (!selected.isEmpty())
+        SelectKeyword(selected);
+    // What the user copied is not replaced behind their back by a refresh they did not ask for.
+    if (const auto& text = outcome.effects.clipboardText; text && request != m_autoRequest)
         SetClipboardText(FromGbk(*text));
     ShowErrorMessages(outcome.effects);
 
@@ -290,6 +323,9 @@ void MainWindow::ApplyRefresh(std::uint64_t request, const boards::BoardOutcome&
     if (const std::string& line = outcome.statusLine.empty() ? historyLine : outcome.statusLine; !line.empty()) {
         SetStatusText(FromUtf8(line));
         m_refreshFailureShown = true;
+    } else if (m_busyShown) {
+        m_statusText->setText(m_textBeforeBusy);
+        m_busyShown = false;
     } else if (m_refreshFailureShown) {
         SetStatusText(QString());
     }
@@ -407,6 +443,16 @@ void MainWindow::SetStatusText(const QString& text) {
         text::VisibleControls(std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())));
     m_statusText->setText(FromUtf8(visible));
     m_refreshFailureShown = false;
+    m_busyShown = false;
+}
+
+void MainWindow::SelectKeyword(const QString& keyword) {
+    for (int row = 0; row < m_rankList->rowCount(); ++row) {
+        if (const QTableWidgetItem* item = m_rankList->item(row, 1); item && item->text() == keyword) {
+            m_rankList->selectRow(row);
+            return;
+        }
+    }
 }
 
 // Like the original tree, the selection shows only while the tree has the keyboard focus.
@@ -423,7 +469,21 @@ void MainWindow::ShowSelectionOnlyWithFocus(bool focused) {
     m_boardTree->setPalette(palette);
 }
 
+void MainWindow::Quit() {
+    m_quitting = true;
+    close();
+}
+
 void MainWindow::closeEvent(QCloseEvent* event) {
+    // With the tray icon, the user may have chosen to keep the program running: the window only hides, and
+    // its refreshes go on.
+    if (m_keepRunningOnClose && !m_quitting) {
+        event->ignore();
+        hide();
+        return;
+    }
+    m_autoRefresh->Stop();
+    m_busyDelay->stop();
     // The downloads end now and their workers are joined: the window goes at once, and nothing runs on
     // after it.
     m_refresher->Stop();
@@ -432,6 +492,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     if (m_errorMessage)
         m_errorMessage->close();
     QWidget::closeEvent(event);
+    emit closed();
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
@@ -446,6 +507,12 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
         PickBoard();
     } else if (watched == m_rankList->viewport() && type == QEvent::MouseButtonDblClick) {
         m_keywordMenu->CopyKeywordQuietly();
+    } else if ((watched == m_boardTree || watched == m_boardTree->viewport()) && type == QEvent::ContextMenu) {
+        const auto* menuEvent = static_cast<const QContextMenuEvent*>(event);
+        m_autoRefresh->Menu()->popup(menuEvent->reason() == QContextMenuEvent::Keyboard
+                                         ? m_boardTree->viewport()->mapToGlobal(QPoint(0, 0))
+                                         : menuEvent->globalPos());
+        return true;
     } else if ((watched == m_rankList || watched == m_rankList->viewport()) && type == QEvent::ContextMenu) {
         // The menu key sends its event to the list itself, a right-click to its viewport.
         if (static_cast<const QContextMenuEvent*>(event)->reason() == QContextMenuEvent::Keyboard)

@@ -17,6 +17,7 @@
 class QLabel;
 class QMessageBox;
 class QStatusBar;
+class QTimer;
 class QTreeWidget;
 
 namespace tovalen::history {
@@ -25,6 +26,7 @@ class HistoryStore;
 
 namespace tovalen::app {
 
+class AutoRefresh;
 class BoardRefresher;
 class DesktopNotifier;
 class RankListView;
@@ -92,6 +94,13 @@ public:
     /// Puts the paint-time cell colour lookup on the ranking list; removed again when the window closes.
     bool InstallCellColourDraw() override;
 
+    /// The auto-refresh choice: the board tree's context menu, and the tray menu takes its actions.
+    AutoRefresh& AutoRefreshChoice() { return *m_autoRefresh; }
+    /// Closing the window (close button, Esc) only hides it when `keep` is true; the refreshes go on.
+    void SetKeepRunningOnClose(bool keep) { m_keepRunningOnClose = keep; }
+    /// Closes the window for good, whatever SetKeepRunningOnClose said: stops and joins the workers.
+    void Quit();
+
 public slots:
     /// Opens the watch list dialog (non-modal), or raises it when it is open.
     void ShowWatchListDialog();
@@ -102,6 +111,8 @@ signals:
     /// The window has been painted for the first time and is still open: what can wait until the window
     /// is on the screen starts now.
     void firstPainted();
+    /// The window has closed for good (not only hidden to keep the program running).
+    void closed();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -116,6 +127,8 @@ private:
     /// Starts the refresh that OnMainWindowCreated asked for, unless it has started.
     void StartPendingFirstRefresh();
     void ShowSelectionOnlyWithFocus(bool focused);
+    /// Selects the row whose keyword is `keyword`, if the list has one.
+    void SelectKeyword(const QString& keyword);
     /// Reads the watch list file and makes the matcher that the next refreshes use; returns the file's
     /// problems in one line, or "".
     QString ReloadWatchList();
@@ -129,6 +142,13 @@ private:
     bool m_refreshFailureShown = false;
     bool m_firstRefreshPending = false;
     bool m_firstPaintSeen = false;
+    /// The status bar shows that a refresh is under way.
+    bool m_busyShown = false;
+    QString m_textBeforeBusy;
+    bool m_keepRunningOnClose = false;
+    bool m_quitting = false;
+    /// The latest refresh that the auto-refresh started, not the user.
+    std::uint64_t m_autoRequest = 0;
     std::shared_ptr<history::HistoryStore> m_history;
     WatchFiles m_watchFiles;
     /// Shared with the workers, which only read it; replaced, never changed, when the file is edited.
@@ -144,6 +164,8 @@ private:
     KeywordMenu* m_keywordMenu = nullptr;
     QPointer<QMessageBox> m_errorMessage;
     BoardRefresher* m_refresher = nullptr;
+    AutoRefresh* m_autoRefresh = nullptr;
+    QTimer* m_busyDelay = nullptr;
     DesktopNotifier* m_notifier = nullptr;
     QPointer<WatchListDialog> m_watchListDialog;
 };

@@ -184,7 +184,8 @@ void TestMainWindow::startsWithFixedLayout() {
     QVERIFY(statusBar);
     QCOMPARE(statusBar->geometry(), QRect(0, 546, 439, 20));
     QVERIFY(!statusBar->isSizeGripEnabled());
-    QCOMPARE(f.status->text(), QString());
+    // Empty at creation; the held refresh may have put its busy line there since.
+    QVERIFY2(f.status->text().isEmpty() || f.status->text() == u"正在刷新…"_s, qPrintable(f.status->text()));
 
     // The tree: the whole catalogue, no decoration at the root, bold categories, only the root and
     // "热点" open, the category "热点" (position 1) selected, labels not editable.

@@ -20,13 +20,14 @@
 namespace tovalen::testsupport {
 
 /// The shipped window fetching from `site` and recording into the history file at `historyPath` (nothing is
-/// recorded when it is empty) and following the watch list of `watchFiles` (none by default), shown and active;
+/// recorded when it is empty) and following the watch list of `watchFiles` (none by default), with the choices of
+/// the settings file at `settingsPath` (none by default: nothing read or saved), shown and active;
 /// its first refresh starts with the first paint. Addresses the window would open in the browser are collected
 /// in `opened` instead.
 struct WindowFixture {
     explicit WindowFixture(boards::SiteAddresses site, const std::string& historyPath = {},
-                           app::WatchFiles watchFiles = {})
-        : program(std::move(site), historyPath, std::move(watchFiles))
+                           app::WatchFiles watchFiles = {}, const std::string& settingsPath = {})
+        : program(std::move(site), historyPath, std::move(watchFiles), settingsPath)
         , window(program.Window())
         , delivered(&window, &app::MainWindow::refreshDelivered) {
         window.SetUrlOpener([this](const QUrl& url) { opened.push_back(url.toEncoded()); });
