@@ -318,7 +318,7 @@ Outcome HistoryStore::OpenLocked() {
             const auto latest = static_cast<std::int64_t>(SchemaSteps().size());
             if (version > latest)
                 return Unavailable("历史记录不可用：文件来自更新版本的程序，已原样保留。", "newer user_version");
-            if (!HasSchemaOf(check, SchemaSteps(), version))
+            if (!HasSchemaOf(check, version))
                 return Unavailable("历史记录不可用：" + m_path + " 不是本程序的历史记录，已原样保留。",
                                    "tables of another layout");
             if (m_mode == Mode::ReadOnly) {

@@ -31,9 +31,9 @@ enum class MigrationResult {
 void AddSchemaFunctions(sqlite::Connection& connection);
 
 /// True when the tables, indexes, views and triggers of `connection`'s database are exactly those that the
-/// first `version` of `steps` create (SQLite's own objects aside): the check that a file which says it is a
-/// history of that version is one. Only reads. Throws sqlite::Error.
-bool HasSchemaOf(const sqlite::Connection& connection, std::span<const std::string_view> steps, std::int64_t version);
+/// program's first `version` steps create (SQLite's own objects aside): the check that a file which says it
+/// is a history of that version is one. Only reads. Throws sqlite::Error.
+bool HasSchemaOf(const sqlite::Connection& connection, std::int64_t version);
 
 /// Brings the file to version steps.size() in one write transaction (a failing step rolls every step
 /// back) and sets the application id of a new file. Throws sqlite::Error.

@@ -268,7 +268,7 @@ TEST(Schema, MigratesAFirstVersionHistoryOfRealAnswers) {
     EXPECT_EQ(Text(db, "SELECT key FROM keywords WHERE key IS NOT NULL"), bareWord);
     EXPECT_EQ(Text(db, "PRAGMA integrity_check"), "ok");
     EXPECT_EQ(db.QueryInteger("SELECT count(*) FROM pragma_foreign_key_check"), 0);
-    EXPECT_TRUE(HasSchemaOf(db, SchemaSteps(), static_cast<std::int64_t>(SchemaSteps().size())));
+    EXPECT_TRUE(HasSchemaOf(db, static_cast<std::int64_t>(SchemaSteps().size())));
 }
 
 } // namespace
