@@ -321,12 +321,12 @@ Outcome HistoryStore::OpenLocked() {
             if (!HasSchemaOf(check, version))
                 return Unavailable("历史记录不可用：" + m_path + " 不是本程序的历史记录，已原样保留。",
                                    "tables of another layout");
-            if (m_mode == Mode::ReadOnly) {
-                if (fresh)
-                    return {};
-                if (version != latest)
-                    return Unavailable("历史记录不可用：文件版本较旧，需先由记录历史的程序升级。",
-                                       "older user_version");
+            if (m_mode == Mode::ReadOnly && fresh)
+                return {};
+            // A reader of the latest layout reads only. An earlier version's history, its tables checked above,
+            // is brought up to date first, as its next recording would: reading a history after an upgrade
+            // must not wait for the next refresh.
+            if (m_mode == Mode::ReadOnly && version == latest) {
                 m_identity = IdentityOf(m_path);
                 m_session = std::make_unique<Session>(std::move(check));
                 return {};

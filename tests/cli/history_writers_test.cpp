@@ -90,7 +90,7 @@ TEST(HistoryFormat, TextsCannotBreakTheirLines) {
     EXPECT_EQ(HistoryFields(points[0], name)[1], "a\tb\nc\rd\\e\"\x01");
     const std::string tsv = HistoryAsTsv(points, name);
     EXPECT_EQ(std::count(tsv.begin(), tsv.end(), '\n'), 2);
-    EXPECT_NE(tsv.find("\ta\\tb\\nc\\rd\\\\e\"\x01\t1\t"), std::string::npos);
+    EXPECT_NE(tsv.find("\ta\\tb\\nc\\rd\\\\e\"\\x01\t1\t"), std::string::npos);
     EXPECT_NE(HistoryAsCsv(points, name).find(",\"a\tb\nc\rd\\e\"\"\x01\",1,"), std::string::npos);
 
     const std::string json = HistoryAsJson("键\"\\\n", points, name);

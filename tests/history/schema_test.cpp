@@ -271,5 +271,24 @@ TEST(Schema, MigratesAFirstVersionHistoryOfRealAnswers) {
     EXPECT_TRUE(HasSchemaOf(db, static_cast<std::int64_t>(SchemaSteps().size())));
 }
 
+// A reader (--history, the chart) of a first-version history after an upgrade: it brings the file up to date
+// and answers at once, instead of refusing it until the next recording.
+TEST(Schema, AReaderUpgradesAFirstVersionHistory) {
+    TempDir dir;
+    const std::string path = dir.File("history.sqlite3");
+    const Snapshot first = MakeSnapshot(1, 1'700'000'000, 1'700'000'000,
+                                        {{"1", "甲", boards::Mark::None, "10", boards::Trend::Same},
+                                         {"2", "\u200B乙", boards::Mark::New, "", boards::Trend::Up}});
+    WriteFirstVersion(path, {first});
+
+    HistoryStore reader(path, HistoryStore::Mode::ReadOnly);
+    const HistoryResult history = reader.KeywordHistory("乙");
+    ASSERT_TRUE(history.outcome.ok()) << history.outcome.detail;
+    ASSERT_EQ(history.points.size(), 1u);
+    EXPECT_EQ(history.points[0].rank, 2);
+    sqlite::Connection db(path, SQLITE_OPEN_READONLY);
+    EXPECT_EQ(db.QueryInteger("PRAGMA user_version"), static_cast<std::int64_t>(SchemaSteps().size()));
+}
+
 } // namespace
 } // namespace tovalen::history
