@@ -32,10 +32,13 @@ run_packages=(
     cmake ninja-build g++ pkg-config
     # libraries
     qt6-base-dev libcurl4-openssl-dev libpcre2-dev libsimdjson-dev nlohmann-json3-dev libsqlite3-dev
+    # sd-bus for the command line's desktop notifications (its header; libsystemd is opened by --notify)
+    libsystemd-dev
     # Qt Charts; its CMake files need Qt OpenGL's, which Debian 12 ships apart
     qt6-charts-dev libqt6opengl6-dev
-    # at run time: the SVG icon, verified HTTPS, Chinese glyphs
-    libqt6svg6 ca-certificates fonts-wqy-microhei
+    # at run time: the SVG icon, verified HTTPS, Chinese glyphs; headlines' emoji in colour and the rare
+    # characters of the CJK extensions A and B
+    libqt6svg6 ca-certificates fonts-wqy-microhei fonts-noto-color-emoji fonts-hanazono
     # the .deb (cpack's DEB generator computes its dependencies with dpkg-shlibdeps)
     dpkg-dev
 )
@@ -52,6 +55,8 @@ test_packages=(
     xvfb xauth imagemagick x11-utils xdotool
     # the package check (desktop entry, AppStream metainfo); the manual page's check (man --warnings)
     desktop-file-utils appstream man-db
+    # a private session bus for the notification tests (dbus-run-session, dbus-daemon)
+    dbus-daemon
 )
 # Services that a package of the sets starts on install and that nobody asked for.
 unwanted_services=(tinyproxy)
