@@ -226,8 +226,9 @@ void TestMainWindow::startsWithFixedLayout() {
     QStringList items;
     for (const QAction* action : f.menu->actions())
         items << (action->isSeparator() ? u"-"_s : action->text());
+    // The designed items, then following a word.
     QCOMPARE(items, QStringList({u"复制热点词(&C)"_s, u"-"_s, u"百度搜索热点词(&E)"_s, u"微博搜索热点词(&B)"_s, u"-"_s,
-                                 u"历史走势(&H)"_s}));
+                                 u"历史走势(&H)"_s, u"-"_s, u"关注此词(&W)"_s, u"关注列表…(&L)"_s}));
 
     // The created event fetched the real-time board.
     QCOMPARE(w.CurrentBoardUrl(), server.BoardUrlPrefix() + "1");

@@ -226,7 +226,9 @@ TEST(ReadmeExamples, HistoryCollectors) {
 TEST(ReadmeExamples, FollowAWord) {
     const std::vector<std::string> blocks =
         CodeBlocks(testsupport::ReadFileBytes(TOVALEN_README).value_or(""), "## Follow a word");
-    ASSERT_EQ(blocks.size(), 5u) << "the README's examples changed: change this test with them";
+    ASSERT_EQ(blocks.size(), 6u) << "the README's examples changed: change this test with them";
+    // The last block is the window's settings file, as the window writes it.
+    EXPECT_EQ(blocks[5], "[refresh]\nintervalMinutes=10\n[window]\nkeepRunningOnClose=false");
     ASSERT_EQ(blocks[0], "mkdir -p ~/.config/tovalen && echo 大桥 >> ~/.config/tovalen/watchlist\n"
                          "tovalen --print --watch");
     const std::string cron = "*/10 * * * * tovalen --print 实时热点 --watch --notify > /dev/null";
