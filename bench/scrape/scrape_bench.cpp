@@ -18,10 +18,10 @@
 
 #include <benchmark/benchmark.h>
 
-#include "support/hostile_page.h"
 #include "regex/regex_object.h"
 #include "scrape/board_page_scraper.h"
 #include "scrape/board_patterns.h"
+#include "support/hostile_page.h"
 #include "support/pages.h"
 #include "text/gbk_text.h"
 

@@ -9,12 +9,12 @@
 
 #include <gtest/gtest.h>
 
-#include "support/hostile_page.h"
 #include "page_files.h"
 #include "recording_report_list.h"
 #include "scrape/board_page_scraper.h"
 #include "scrape/ranking_rows_scraper.h"
 #include "scrape/trend_scraper.h"
+#include "support/hostile_page.h"
 #include "support/pages.h"
 #include "text/gbk_text.h"
 

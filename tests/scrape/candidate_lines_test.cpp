@@ -6,10 +6,10 @@
 
 #include <gtest/gtest.h>
 
-#include "support/hostile_page.h"
 #include "page_files.h"
 #include "regex/regex_object.h"
 #include "scrape/board_patterns.h"
+#include "support/hostile_page.h"
 #include "text/gbk_text.h"
 
 namespace tovalen::scrape {
