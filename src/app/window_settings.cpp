@@ -6,7 +6,7 @@
 #include <QFileInfo>
 #include <QSettings>
 
-#include "watch/user_folders.h"
+#include "folders/user_folders.h"
 
 namespace tovalen::app {
 
@@ -58,7 +58,7 @@ bool WindowSettings::SetKeepRunningOnClose(bool keep) {
 bool WindowSettings::Save() const {
     if (m_path.empty())
         return false;
-    if (!watch::CreateFolders(std::filesystem::path(m_path).parent_path().string()))
+    if (!folders::CreateFolders(std::filesystem::path(m_path).parent_path().string()))
         return false;
     QSettings file(PathOf(m_path), QSettings::IniFormat);
     file.clear();
@@ -69,7 +69,7 @@ bool WindowSettings::Save() const {
 }
 
 std::string DefaultSettingsPath() {
-    const std::string folder = watch::XdgFolder("XDG_CONFIG_HOME", ".config");
+    const std::string folder = folders::XdgFolder("XDG_CONFIG_HOME", ".config");
     return folder.empty() ? std::string() : (std::filesystem::path(folder) / "tovalen" / "tovalen.conf").string();
 }
 

@@ -12,8 +12,8 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include "folders/user_folders.h"
 #include "watch/atomic_file.h"
-#include "watch/user_folders.h"
 
 namespace tovalen::watch {
 
@@ -127,7 +127,7 @@ std::string Entry(int boardId, std::string_view word) {
 } // namespace
 
 std::string DefaultStateFolder() {
-    const std::string state = XdgFolder("XDG_STATE_HOME", ".local/state");
+    const std::string state = folders::XdgFolder("XDG_STATE_HOME", ".local/state");
     if (state.empty())
         return {};
     return (std::filesystem::path(state) / "tovalen").string();
@@ -156,7 +156,7 @@ AnnouncedWords::Taken AnnouncedWords::TakeNew(int boardId, std::span<const Match
         taken.problem = "no home folder to remember the announced words in";
         return taken;
     }
-    if (!CreateFolders(m_folder)) {
+    if (!folders::CreateFolders(m_folder)) {
         taken.problem = "cannot create " + m_folder + ": " + std::strerror(errno);
         return taken;
     }

@@ -8,8 +8,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "folders/user_folders.h"
 #include "watch/atomic_file.h"
-#include "watch/user_folders.h"
 #include "watch/watch_matcher.h"
 
 namespace tovalen::watch {
@@ -95,7 +95,7 @@ std::string_view WithoutMark(std::string_view line, bool first) {
 } // namespace
 
 std::string DefaultWatchListPath() {
-    const std::string config = XdgFolder("XDG_CONFIG_HOME", ".config");
+    const std::string config = folders::XdgFolder("XDG_CONFIG_HOME", ".config");
     if (config.empty())
         return {};
     return (std::filesystem::path(config) / "tovalen" / "watchlist").string();
@@ -220,7 +220,7 @@ std::string WatchList::Save(const std::string& path) const {
         return "the watch list " + path + " could not be read, so it is not written over";
     if (path.empty())
         return "no home folder for the watch list";
-    if (!CreateFolders(std::filesystem::path(path).parent_path().string()))
+    if (!folders::CreateFolders(std::filesystem::path(path).parent_path().string()))
         return "cannot create the folder of " + path + ": " + std::strerror(errno);
     return ReplaceFile(path, Text());
 }

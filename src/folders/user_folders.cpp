@@ -1,4 +1,4 @@
-#include "watch/user_folders.h"
+#include "folders/user_folders.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -9,7 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace tovalen::watch {
+namespace tovalen::folders {
 
 namespace fs = std::filesystem;
 
@@ -53,4 +53,4 @@ bool CreateFolders(const std::string& folder) {
     return true;
 }
 
-} // namespace tovalen::watch
+} // namespace tovalen::folders
