@@ -62,6 +62,10 @@ run "cli_side_by_side.sh (tovalen --print beside curl)" bench/http/cli_side_by_s
 run "history_bench" "$build/bench/history/history_bench" "$build/history-year.sqlite3"
 run "history_side_by_side.sh" bench/history/history_side_by_side.sh "$build" "$build/history-year.sqlite3"
 run "history_layouts.py" python3 bench/history/history_layouts.py
+# Generates its own year and five years of snapshots on the first run and keeps them in the build folder.
+run "refresh_history_bench" "$build/bench/history/refresh_history_bench" "$build/refresh-history-year.sqlite3" \
+    "$build/refresh-history-five-years.sqlite3"
+run "watch_bench" "$build/bench/watch/watch_bench"
 run "ui_latency (offscreen)" env QT_QPA_PLATFORM=offscreen "$build/bench/ui/ui_latency"
 if command -v xvfb-run >/dev/null; then
     run "ui_latency (Xvfb)" env QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1280x1024x24" "$build/bench/ui/ui_latency"

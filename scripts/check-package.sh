@@ -96,6 +96,8 @@ window="$(grep -E '/tovalen/tovalen-window$' <<<"$files" || true)"
 [ -n "$window" ] && [ -x "$window" ] || fail "the package lacks the window program tovalen-window"
 ! ldd "$window" | grep 'not found' || fail "$window misses libraries"
 ! ldd /usr/bin/tovalen | grep -q 'libQt' || fail "/usr/bin/tovalen links Qt"
+# libcurl and libsystemd are opened by the commands that need them, not at every start.
+! ldd /usr/bin/tovalen | grep -qE 'libcurl|libsystemd' || fail "/usr/bin/tovalen links libcurl or libsystemd"
 desktop-file-validate /usr/share/applications/tovalen.desktop || fail "the desktop entry is not valid"
 grep -qx 'Icon=tovalen' /usr/share/applications/tovalen.desktop || fail "the desktop entry names another icon"
 # The metainfo is valid without the network (its screenshot is not fetched) and names a release of the version
