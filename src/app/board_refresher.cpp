@@ -72,9 +72,13 @@ std::uint64_t BoardRefresher::Start(int boardId, boards::FetchOptions options,
             auto watched = std::make_shared<const WatchFindings>(
                 stop.stop_requested() ? WatchFindings{} : FindWatchedWords(boardId, fetched, watch));
             auto outcome = std::make_shared<const boards::BoardOutcome>(std::move(fetched));
-            // Queued to the refresher, which lives on the UI thread: the call is dropped with the refresher,
-            // which in turn never goes away before this thread has ended.
-            if (!stop.stop_requested())
+            // Stopped after its words were taken: they were never shown, so a later refresh may announce them.
+            if (stop.stop_requested()) {
+                if (!watched->fresh.empty())
+                    watch::AnnouncedWords(watch.stateFolder).Forget(boardId, watched->fresh, watched->date);
+            } else {
+                // Queued to the refresher, which lives on the UI thread: the call is dropped with the refresher,
+                // which in turn never goes away before this thread has ended.
                 QMetaObject::invokeMethod(
                     this,
                     [this, request, outcome, watched, historyLine = std::move(historyLine)] {
@@ -82,6 +86,7 @@ std::uint64_t BoardRefresher::Start(int boardId, boards::FetchOptions options,
                         m_handler(request, *outcome, historyLine, *watched);
                     },
                     Qt::QueuedConnection);
+            }
         } catch (const std::exception&) {
         }
         self->finished = true;
