@@ -157,7 +157,8 @@ TEST_F(PrintTest, JsonCarriesTodaysSummaryAndLink) {
 
     const CapturedRun old = Print({"--print", "电影/全部", "--format", "json"});
     ASSERT_EQ(old.exitCode, 0) << old.err;
-    for (const nlohmann::json& row : nlohmann::json::parse(old.out)["rows"]) {
+    const nlohmann::json oldDocument = nlohmann::json::parse(old.out);
+    for (const nlohmann::json& row : oldDocument["rows"]) {
         EXPECT_FALSE(row.contains("desc")) << row.dump();
         EXPECT_FALSE(row.contains("url")) << row.dump();
     }
