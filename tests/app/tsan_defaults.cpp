@@ -1,4 +1,5 @@
-// ThreadSanitizer settings for the Qt test programs, linked into them in thread-sanitizer builds only.
+// ThreadSanitizer settings for the Qt test programs and the window program they start, linked into them in
+// thread-sanitizer builds only.
 //
 // Qt itself is not built with the sanitizer: its mutexes (futexes) and atomics are invisible to it, so memory
 // that Qt hands from one thread to another looks raced. Seen without suppressions: tasks and image spans that
@@ -17,7 +18,13 @@ extern "C" const char* __tsan_default_suppressions() {
            // The refresh worker's one hand-over: the queued call that it posts (allocated in this inline
            // template on the worker) reaches the UI thread through Qt's event queue, which synchronises with
            // futexes that the sanitizer cannot see. Only a race whose one side builds that call is dropped.
-           "race:invokeMethod<tovalen::app::RefreshDelivery::Deliver\n"
+           "race:invokeMethod<tovalen::app::BoardRefresher::Start\n"
+           // QtDBus runs the session bus connection on a thread of its own, over libdbus; neither is built with
+           // the sanitizer, and libdbus's own locks are invisible to it.
+           "called_from_lib:libQt6DBus.so.6\n"
+           "called_from_lib:libdbus-1.so.3\n"
+           // Qt's event dispatcher is GLib's main loop, woken through an eventfd from other threads.
+           "called_from_lib:libglib-2.0.so.0\n"
            // Debian's cpp-httplib, which serves the test pages, is not built with the sanitizer either.
            "race:libcpp-httplib.so\n";
 }
