@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "http/failure_texts.h"
 #include "support/raw_test_server.h"
 
 namespace tovalen::http {
@@ -18,7 +19,6 @@ namespace {
 using testsupport::RawConnection;
 using testsupport::RawTestServer;
 
-const std::string ReadFailed = "713 \xB6\xC1\xC8\xA1\xCA\xFD\xBE\xDD\xCA\xA7\xB0\xDC!"; // 713 读取数据失败!
 const std::string Ten = "0123456789";
 
 std::string Response(const std::string& head, const std::string& body) {

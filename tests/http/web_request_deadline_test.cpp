@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include "http/failure_texts.h"
 #include "support/raw_test_server.h"
 
 namespace tovalen::http {
@@ -24,11 +25,6 @@ using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 using testsupport::RawConnection;
 using testsupport::RawTestServer;
-
-// The failure texts as the bytes the caller receives (GBK).
-const std::string SendFailed = "711 \xB7\xA2\xCB\xCD\xC7\xEB\xC7\xF3\xCA\xA7\xB0\xDC!"; // 711 发送请求失败!
-const std::string NoResponse = "712 \xB7\xFE\xCE\xF1\xC6\xF7\xCE\xB4\xCF\xEC\xD3\xA6!"; // 712 服务器未响应!
-const std::string ReadFailed = "713 \xB6\xC1\xC8\xA1\xCA\xFD\xBE\xDD\xCA\xA7\xB0\xDC!"; // 713 读取数据失败!
 
 const std::string CallerHeaders = "caller responseHeaders";
 const std::string CallerBody = "caller responseBody";

@@ -17,6 +17,8 @@
 #include <dlfcn.h>
 #include <netdb.h>
 
+#include "http/failure_texts.h"
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -46,7 +48,6 @@ milliseconds Since(Clock::time_point start, Clock::time_point end = Clock::now()
     return std::chrono::duration_cast<milliseconds>(end - start);
 }
 
-const std::string SendFailed = "711 \xB7\xA2\xCB\xCD\xC7\xEB\xC7\xF3\xCA\xA7\xB0\xDC!"; // 711 发送请求失败!
 const std::string SlowUrl = "http://" + std::string(SlowName) + "/";
 
 TEST(WebRequestLookup, TimeoutEndsASlowLookup) {

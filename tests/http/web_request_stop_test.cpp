@@ -16,6 +16,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "http/failure_texts.h"
 #include "support/raw_test_server.h"
 
 namespace tovalen::http {
@@ -25,8 +26,6 @@ using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 using testsupport::RawConnection;
 using testsupport::RawTestServer;
-
-const std::string SendFailed = "711 \xB7\xA2\xCB\xCD\xC7\xEB\xC7\xF3\xCA\xA7\xB0\xDC!"; // 711 发送请求失败!
 
 // What the in/out values hold before the call, to show that a stopped request leaves them alone.
 const std::string CallerCookies = "caller=1";

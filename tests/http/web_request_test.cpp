@@ -16,6 +16,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "http/failure_texts.h"
 #include "http/web_request_testing.h"
 #include "support/closed_port.h"
 #include "support/forward_proxy.h"
@@ -34,11 +35,7 @@ using testsupport::RawConnection;
 using testsupport::RawTestServer;
 using testsupport::TestCertificates;
 
-// The failure texts as the bytes the caller receives (GBK).
 const std::string BadAddress = "701 \xBD\xE2\xCE\xF6URL\xB5\xD8\xD6\xB7\xCA\xA7\xB0\xDC!"; // 701 解析URL地址失败!
-const std::string SendFailed = "711 \xB7\xA2\xCB\xCD\xC7\xEB\xC7\xF3\xCA\xA7\xB0\xDC!";    // 711 发送请求失败!
-const std::string NoResponse = "712 \xB7\xFE\xCE\xF1\xC6\xF7\xCE\xB4\xCF\xEC\xD3\xA6!";    // 712 服务器未响应!
-const std::string ReadFailed = "713 \xB6\xC1\xC8\xA1\xCA\xFD\xBE\xDD\xCA\xA7\xB0\xDC!";    // 713 读取数据失败!
 
 constexpr const char* DefaultUserAgent = "Mozilla/5.0 (compatible; MSIE 9.0; Windows NT 6.1; WOW64; Trident/5.0)";
 
